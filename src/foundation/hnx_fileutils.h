@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace hnx {
+
+bool FileIsPresent(const std::string& path);  // exists and is not a folder
+int64_t FileSizeOf(const std::string& path);  // 0 on any error
+bool CopyFileTo(const std::string& source, const std::string& target, bool failIfExists);
+bool DirectoryExists(const std::string& path);
+// Creates the folder with its parents; true when it exists afterwards.
+bool ForceDirectories(const std::string& path);
+std::string IncludeTrailingPathDelimiter(const std::string& path);
+std::string ExtractFilePath(const std::string& path);  // with trailing "/"
+std::string ExtractFileName(const std::string& path);
+std::string ExtractFileExt(const std::string& path);  // with the dot
+std::string ChangeFileExt(const std::string& path, const std::string& ext);
+
+// Reads a whole file; throws std::runtime_error with the system's reason.
+std::string ReadFileBytes(const std::string& path);
+// Writes to a temporary file in the same folder and renames it over the target,
+// so the target is either the old or the complete new content. Throws
+// std::runtime_error with the system's reason.
+void WriteFileAtomic(const std::string& path, const std::string& bytes);
+
+}  // namespace hnx

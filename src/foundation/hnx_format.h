@@ -1,0 +1,52 @@
+// Run-time formatting of message patterns with "%s", "%d", "%.2f" ... in the
+// manner of the message texts: a placeholder that does not fit its argument
+// raises EFormatError instead of printing garbage.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace hnx {
+
+using TFormatArg = std::variant<int64_t, double, std::string>;
+using TFormatArgs = std::vector<TFormatArg>;
+
+class EFormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Supported: %% and %[index:][-][width][.precision]type with the types
+// d u x (integers), e f g n m (floats; n with thousands separators),
+// s (texts), p is not supported. Floats use FormatSettings().DecimalSeparator.
+std::string Format(std::string_view pattern, const TFormatArgs& args);
+
+// Program-wide number and date format. Machines must not get a different file
+// because the process locale changed, so exporters read these, never the locale.
+struct TFormatSettings {
+  char DecimalSeparator = '.';
+  char ThousandSeparator = ',';
+  char DateSeparator = '.';
+  // Pattern for FormatDateTime: d dd m mm mmm yy yyyy h hh n nn s ss z zzz,
+  // "/" stands for DateSeparator, text in double quotes is copied.
+  std::string ShortDateFormat = "dd/mm/yyyy";
+};
+
+// The settings in use; the first call takes the defaults from the process locale
+// (LC_NUMERIC, LC_TIME of the environment). Tests and callers may assign.
+TFormatSettings& FormatSettings();
+// The settings derived from the process locale, as FormatSettings() starts with.
+TFormatSettings LocaleFormatSettings();
+
+using TDateTime = std::chrono::system_clock::time_point;
+
+// Local-time formatting with the pattern letters above; "nn" is minutes.
+std::string FormatDateTime(std::string_view pattern, TDateTime when);
+std::string FormatDateTime(std::string_view pattern);  // now
+
+}  // namespace hnx

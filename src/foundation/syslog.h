@@ -1,0 +1,132 @@
+// The process-wide diagnostic log and the free logging functions.
+//
+// Every logging function does nothing while no log exists. A line below the
+// level mask costs one relaxed atomic load: test LogWanted() before building
+// an expensive text.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/hnx_object.h"
+
+namespace hnx {
+
+enum TLogLevelBits : uint32_t {
+  llAlways = 1,
+  llError = 2,
+  llAssert = 4,
+  llWarn = 8,
+  llInfo = 16,
+  llDetail = 32,
+};
+
+// "[Always]", "[Error ]", ... ; "[??????]" for any other value.
+std::string_view LogLevelMark(uint32_t level);
+
+class TLogFile {
+ public:
+  TLogFile();  // writes the start lines (pending until the file opens)
+  virtual ~TLogFile();  // writes the stop line, closes
+  TLogFile(const TLogFile&) = delete;
+  TLogFile& operator=(const TLogFile&) = delete;
+
+  virtual void Warn(std::string_view source, std::string_view text);
+  virtual void Assert(std::string_view source, std::string_view text);
+  virtual void AssertTrue(bool condition, std::string_view source, std::string_view text);
+  virtual void Detail(const TObject* obj, std::string_view text);
+  virtual void Detail(std::string_view source, std::string_view text);
+  virtual void Error(std::string_view source, std::string_view text);
+  virtual void Info(std::string_view source, std::string_view text);
+  virtual void Warn(const TObject* obj, std::string_view text);
+  virtual void Assert(const TObject* obj, std::string_view text);
+  virtual void Error(const TObject* obj, std::string_view text);
+  virtual void Info(const TObject* obj, std::string_view text);
+  virtual void Log(uint32_t level, std::string_view source, std::string_view text);
+  virtual void Log(uint32_t level, const TObject* obj, std::string_view text);
+  virtual void LogIf(bool condition, uint32_t level, std::string_view source, std::string_view text);
+  virtual std::string FormatLine(uint32_t level, std::string_view source, bool addLineEnd,
+                                 std::string_view text);
+  virtual void Open();
+  virtual void Close();
+
+  void SetFileName(const std::string& name);  // throws while active
+  const std::string& FileName() const { return fileName_; }
+  void SetActive(bool active);
+  bool Active() const { return active_; }
+  void SetAppend(bool append);  // throws while active
+  bool Append() const { return append_; }
+  // Stores the smallest 2^k-1 >= level as the mask.
+  void SetLevel(uint32_t level);
+  uint32_t Mask() const { return mask_.load(std::memory_order_relaxed); }
+  bool Wants(uint32_t level) const { return (level & Mask()) != 0; }
+  int Indentation() const;
+  void SetIndentation(int chars);
+
+  // Lines held while the file is not open (copy, for tests and diagnostics).
+  std::vector<std::string> PendingLines() const;
+
+ private:
+  friend void LogEnter(std::string_view);
+  friend void LogLeave(std::string_view);
+  void WriteFormatted(const std::string& line);
+
+  mutable std::recursive_mutex lock_;
+  std::string indent_;
+  bool active_ = false;
+  std::atomic<uint32_t> mask_{7};
+  int fd_ = -1;
+  bool append_ = false;
+  std::string fileName_;
+  std::vector<std::string> pending_;
+  std::string lastText_;
+  std::string lastSource_;
+  int repeatCount_ = 0;
+};
+
+// The one log; nullptr when none exists (before creation or after ReleaseLogFile).
+TLogFile* LogFile();
+// Creates the log if it does not exist yet (program start).
+TLogFile& CreateLogFile();
+// Frees the log with its stop line (program end).
+void ReleaseLogFile();
+
+inline bool LogWanted(uint32_t level) {
+  TLogFile* log = LogFile();
+  return log && log->Wants(level);
+}
+
+void LogDetail(std::string_view source, std::string_view text);
+void LogInfo(std::string_view source, std::string_view text);
+void LogError(std::string_view source, std::string_view text);
+void LogWarn(std::string_view source, std::string_view text);
+void LogAssert(std::string_view source, std::string_view text);
+void LogLevel(uint32_t level, std::string_view source, std::string_view text);
+void LogDetailObj(const TObject* obj, std::string_view text);
+void LogErrorObj(const TObject* obj, std::string_view text);
+void LogWarnObj(const TObject* obj, std::string_view text);
+void LogInfoObj(const TObject* obj, std::string_view text);
+void LogLevelObj(uint32_t level, const TObject* obj, std::string_view text);
+void LogEnter(std::string_view name);
+void LogLeave(std::string_view name);
+void LogEnterObj(const TObject* obj, std::string_view name);  // tag + ":" + name
+void LogLeaveObj(const TObject* obj, std::string_view name);
+void LogUnitInit(std::string_view unitName);
+// "[Class:Name]" for a component, "[Class]" for other objects, "[NIL]" for none.
+std::string ObjectTag(const TObject* obj);
+
+[[noreturn]] void TerminateProgram(int exitCode, const std::string& reason);
+
+// Application set-up of the log: <all-users app data>/<program>/<program>.log,
+// append below 1,000,000 bytes, level 32, active.
+void SetupApplicationLog(const std::string& programName);
+// Copies the log to <desktop>/harnex_<yyyy_mm_dd_hh_nn_ss_zzz>.log; returns the target.
+std::string CopyLogToDesktop();
+
+}  // namespace hnx
