@@ -132,7 +132,7 @@ TEST_F(DataManagerTest, UpgradeFailureShowsMessage19809WithTheReason) {
 TEST_F(DataManagerTest, ReadOnlyFolderIsReportedAndNothingIsWritten) {
   if (test::RunningAsRoot()) GTEST_SKIP() << "root writes to read-only folders; the read-only open is tested "
                                              "with SQLITE_OPEN_READONLY in ConnectionTest";
-  test::CreateCurrentDatabase(dataDir_, "hnx.sqb");
+  test::CreateCurrentDatabase(dataDir_, "hnx.sqb")->ExecSQL("insert into machines (MainID, MachineName) values (1, 'm')");
   const std::string before = test::ReadFile(DbPath());
   chmod(dataDir_.c_str(), 0555);
   {
@@ -141,7 +141,12 @@ TEST_F(DataManagerTest, ReadOnlyFolderIsReportedAndNothingIsWritten) {
     EXPECT_TRUE(Shown("The settings database can not be written:"));
     EXPECT_TRUE(manager->Connection()->ReadOnly());
     manager->Machines->RecordSet().Append();
-    EXPECT_THROW(manager->Machines->RecordSet().Post(), EIAppError);
+    try {
+      manager->Machines->RecordSet().Post();
+      ADD_FAILURE() << "no exception";
+    } catch (const EIAppError& e) {
+      EXPECT_NE(std::string(e.what()).find("can not be written"), std::string::npos) << e.what();
+    }
   }
   chmod(dataDir_.c_str(), 0755);
   EXPECT_EQ(test::ReadFile(DbPath()), before);
