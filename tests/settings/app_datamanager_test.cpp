@@ -96,6 +96,14 @@ TEST_F(DataManagerTest, OldSettingsFilesWithoutDatabaseAskForTheMigration) {
   EXPECT_FALSE(std::filesystem::exists(DbPath()));
 }
 
+TEST_F(DataManagerTest, ADatabaseWithoutMachinesBesideOldSettingsAsksForTheMigration) {
+  test::OpenConnection(dataDir_, "hnx.sqb", true)->ExecSQL("create table other (x int)");
+  test::WriteFile(dataDir_ + "machines.xml", "<DATAPACKET/>");
+  auto manager = NewManager();
+  EXPECT_THROW(manager->ConnectDatabase(), std::runtime_error);
+  EXPECT_FALSE(manager->Connection()->CheckTableExists("machines"));
+}
+
 TEST_F(DataManagerTest, AFailingUpgradeEndsWithExitCode1AndLeavesTheFile) {
   {
     auto db = test::CreateOldestDatabase(dataDir_, "hnx.sqb");
