@@ -220,6 +220,7 @@ bool TDBAbstract::SaveChanges(bool force) {
   BeginUpdate();
   const TBookmark current = dst_.GetBookmark();
   StartTime = Now();
+  LastUpdateError.clear();
   bool result = false;
   try {
     if (LocalMode) {
@@ -277,7 +278,6 @@ bool TDBAbstract::SaveChanges(bool force) {
   }
   EndUpdate();
   FireStateChange(1, 2);
-  LastUpdateError.clear();
   return result;
 }
 

@@ -34,10 +34,24 @@ void SetPath(TField& field, const std::string& text) {
   field.SetAsString(text.empty() ? text : IncludeTrailingPathDelimiter(text));
 }
 
-int IndexOfText(const std::vector<std::string>& texts, const std::string& text) {
-  for (size_t i = 0; i < texts.size(); ++i)
-    if (texts[i] == text) return static_cast<int>(i);
-  return -1;
+std::string CodeText(const std::vector<std::string>& texts, int64_t code) {
+  if (code >= 0 && code < static_cast<int64_t>(texts.size())) return texts[static_cast<size_t>(code)];
+  return std::to_string(code) + " - ???";
+}
+
+// A code field shows the text of its code; setting a text stores its index
+// (compared case-sensitively) and refuses any other text.
+void BindCodeField(TField& field, const std::vector<std::string>& texts, const char* refusal) {
+  field.OnGetText = [&texts](const TField& f) { return f.IsNull() ? std::string() : CodeText(texts, f.AsInteger()); };
+  field.OnSetText = [&texts, refusal](TField& f, const std::string& text) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (texts[i] == text) {
+        f.SetAsInteger(static_cast<int64_t>(i));
+        return;
+      }
+    }
+    throw std::runtime_error(refusal);
+  };
 }
 
 }  // namespace
@@ -104,22 +118,8 @@ TDBMachines::TDBMachines(TDBSQLiteConnection& connection) : TDBAbstractSimple(co
   set.AfterInsert = [this](TRecordSet& ds) { dstAfterInsert(ds); };
   set.FieldByName("BaseDir").OnSetText = SetPath;
   set.FieldByName("ImportDir").OnSetText = SetPath;
-  set.FieldByName("PreDevType").OnGetText = [this](const TField& f) {
-    return f.IsNull() ? std::string() : DeviceTypeText(f.AsInteger());
-  };
-  set.FieldByName("PreDevType").OnSetText = [this](TField& f, const std::string& text) {
-    const int code = IndexOfText(DeviceTypeTexts, text);
-    if (code < 0) throw std::runtime_error("Invalid Preprocess Devicetype");
-    f.SetAsInteger(code);
-  };
-  set.FieldByName("PreAnswerPulse").OnGetText = [this](const TField& f) {
-    return f.IsNull() ? std::string() : AnswerSignalText(f.AsInteger());
-  };
-  set.FieldByName("PreAnswerPulse").OnSetText = [this](TField& f, const std::string& text) {
-    const int code = IndexOfText(AnswerSignalTexts, text);
-    if (code < 0) throw std::runtime_error("Invalid Answer Pulse");
-    f.SetAsInteger(code);
-  };
+  BindCodeField(set.FieldByName("PreDevType"), DeviceTypeTexts, "Invalid Preprocess Devicetype");
+  BindCodeField(set.FieldByName("PreAnswerPulse"), AnswerSignalTexts, "Invalid Answer Pulse");
 }
 
 bool TDBMachines::IsTableCurrent(TDBSQLiteConnection& connection) const {
@@ -130,15 +130,9 @@ void TDBMachines::CreateSQLTable(TDBSQLiteConnection& connection) {
   hnx::CreateSQLTable(connection, GetBaseTable4ID());
 }
 
-std::string TDBMachines::DeviceTypeText(int64_t code) const {
-  if (code >= 0 && code < static_cast<int64_t>(DeviceTypeTexts.size())) return DeviceTypeTexts[code];
-  return std::to_string(code) + " - ???";
-}
+std::string TDBMachines::DeviceTypeText(int64_t code) const { return CodeText(DeviceTypeTexts, code); }
 
-std::string TDBMachines::AnswerSignalText(int64_t code) const {
-  if (code >= 0 && code < static_cast<int64_t>(AnswerSignalTexts.size())) return AnswerSignalTexts[code];
-  return std::to_string(code) + " - ???";
-}
+std::string TDBMachines::AnswerSignalText(int64_t code) const { return CodeText(AnswerSignalTexts, code); }
 
 void TDBMachines::dstAfterInsert(TRecordSet& ds) {
   auto set = [&](const char* field, int64_t value) { ds.FieldByName(field).SetAsInteger(value); };

@@ -99,15 +99,7 @@ std::string FirstLine(const std::string& sql) {
 
 }  // namespace
 
-std::string SqlIdentifier(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
-}
+std::string SqlIdentifier(const std::string& name) { return QuoteText('"', name); }
 
 // ---------------------------------------------------------------- TDBQuery
 
@@ -212,13 +204,7 @@ TDBAbstractServerConnection::~TDBAbstractServerConnection() {
 }
 
 std::string TDBAbstractServerConnection::QuoteLiteral(const std::string& text) const {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  out += '\'';
-  return out;
+  return QuoteText('\'', text);
 }
 
 std::string TDBAbstractServerConnection::FormatSQLDate(TDateTime date) const {
@@ -386,14 +372,8 @@ void TDBAbstractServerConnection::ConnectionTimerTimer() {
 TDBSQLiteConnection::TDBSQLiteConnection() { DataModuleCreate(); }
 
 TDBSQLiteConnection::~TDBSQLiteConnection() {
-  if (db_) {
-    if (SQLiteInTransaction()) {
-      LogWarnObj(this, "Offene Transaktion beim Schliessen wird zurückgesetzt");
-      sqlite3_exec(db_, "rollback transaction", nullptr, nullptr, nullptr);
-    }
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-  }
+  OnConnectionChange = nullptr;
+  if (db_) SetConnected(false);
 }
 
 void TDBSQLiteConnection::DataModuleCreate() {
@@ -435,7 +415,10 @@ std::string TDBSQLiteConnection::GetConnectionInfo() const {
 void TDBSQLiteConnection::SetConnected(bool value) {
   if (value == IsConnected()) return;
   if (!value) {
-    if (SQLiteInTransaction()) sqlite3_exec(db_, "rollback transaction", nullptr, nullptr, nullptr);
+    if (SQLiteInTransaction()) {
+      LogWarnObj(this, "Offene Transaktion beim Schliessen wird zurückgesetzt");
+      sqlite3_exec(db_, "rollback transaction", nullptr, nullptr, nullptr);
+    }
     sqlite3_close_v2(db_);
     db_ = nullptr;
     TransactionCount = 0;
