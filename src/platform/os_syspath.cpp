@@ -16,8 +16,17 @@ namespace hnx {
 
 namespace {
 
-std::mutex programLock;
-std::string programPath;  // guarded by programLock; empty until asked or set
+// Built on first use: the log asks for the program path from its own static
+// initialiser, before this file's namespace-scope objects would exist.
+struct TProgramPathState {
+  std::mutex lock;
+  std::string path;  // empty until asked or set
+};
+
+TProgramPathState& ProgramPathState() {
+  static TProgramPathState state;
+  return state;
+}
 
 // An environment variable that names an absolute folder (XDG ignores relative ones).
 std::string AbsoluteEnvPath(const char* name) {
@@ -144,9 +153,10 @@ std::string GetSpecialFolder(TFolderScope scope, TFolderKind kind, const std::st
 }
 
 std::string ProgramPath() {
-  std::lock_guard<std::mutex> guard(programLock);
-  if (programPath.empty()) programPath = ReadProgramPath();
-  return programPath;
+  TProgramPathState& state = ProgramPathState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (state.path.empty()) state.path = ReadProgramPath();
+  return state.path;
 }
 
 std::string ProgramDir() { return ExtractFilePath(ProgramPath()); }
@@ -154,8 +164,9 @@ std::string ProgramDir() { return ExtractFilePath(ProgramPath()); }
 std::string ProgramName() { return ChangeFileExt(ExtractFileName(ProgramPath()), ""); }
 
 void SetProgramPath(const std::string& path) {
-  std::lock_guard<std::mutex> guard(programLock);
-  programPath = path;
+  TProgramPathState& state = ProgramPathState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.path = path;
 }
 
 std::string ComputerName() {

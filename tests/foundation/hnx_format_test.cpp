@@ -181,7 +181,9 @@ TEST(LocaleFormatSettings, PosixLocaleGivesThePointAndDayFirstDates) {
 }
 
 // Locales are compiled into a temporary folder (LOCPATH), so the test does not
-// depend on what the machine has installed.
+// depend on what the machine has installed. glibc keeps the data of a locale
+// loaded from LOCPATH for the life of the process; the leak checker of the
+// sanitizer build is told so below.
 TEST(LocaleFormatSettings, DerivedFromTheLocale) {
   struct Case {
     const char* locale;
@@ -216,3 +218,5 @@ TEST(LocaleFormatSettings, DerivedFromTheLocale) {
 
 }  // namespace
 }  // namespace hnx
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
