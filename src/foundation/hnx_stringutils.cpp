@@ -121,13 +121,9 @@ double HnxStrToFloat(std::string_view text, int defaultValue) {
   for (char c : t) digitCount += IsDigit(c);
   if (digitCount == 0) return defaultValue;
 
-  // Right to left over digits and "-": the fractional part.
-  std::string fraction;
+  // Right to left over digits and "-": their digits are the fractional part.
   size_t i = t.size();
-  while (i > 0 && (IsDigit(t[i - 1]) || t[i - 1] == '-')) {
-    if (IsDigit(t[i - 1])) fraction.insert(fraction.begin(), t[i - 1]);
-    --i;
-  }
+  while (i > 0 && (IsDigit(t[i - 1]) || t[i - 1] == '-')) --i;
   if (i == 0) {
     int value;
     if (!ParseInt32(t, value)) {
@@ -150,7 +146,11 @@ double HnxStrToFloat(std::string_view text, int defaultValue) {
   integer = firstNonZero == std::string::npos ? "0" : integer.substr(firstNonZero);
   if (integer.size() > 10 || std::stoll(integer) > INT32_MAX) NotAnInteger(integer);
 
-  const std::string number = integer + "." + (fraction.empty() ? "0" : fraction);
+  std::string number = integer + ".";
+  for (char c : t.substr(i)) {
+    if (IsDigit(c)) number.push_back(c);
+  }
+  number.push_back('0');  // a separator with no digits after it
   double value = 0;
   std::from_chars(number.data(), number.data() + number.size(), value);
   return negative ? -value : value;
