@@ -62,8 +62,8 @@ std::string XdgUserDir(const char* variable, const char* usualName) {
     while (std::getline(in, line)) {
       if (line.rfind(prefix, 0) != 0) continue;
       const size_t end = line.find('"', prefix.size());
-      std::string value = line.substr(prefix.size(), end == std::string::npos ? std::string::npos
-                                                                               : end - prefix.size());
+      std::string value = line.substr(
+          prefix.size(), end == std::string::npos ? std::string::npos : end - prefix.size());
       if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
       if (!value.empty() && value[0] == '/') return value;
     }
@@ -119,13 +119,20 @@ std::string AllUsersFolder(TFolderKind kind) {
   const std::string base = AllUsersBase();
   if (base.empty()) return {};
   switch (kind) {
-    case fkDocuments: return base + "/Documents";
-    case fkAppData: return base;
-    case fkPictures: return base + "/Pictures";
-    case fkMusic: return base + "/Music";
-    case fkVideos: return base + "/Videos";
-    case fkDesktop: return base + "/Desktop";
-    default: return {};
+    case fkDocuments:
+      return base + "/Documents";
+    case fkAppData:
+      return base;
+    case fkPictures:
+      return base + "/Pictures";
+    case fkMusic:
+      return base + "/Music";
+    case fkVideos:
+      return base + "/Videos";
+    case fkDesktop:
+      return base + "/Desktop";
+    default:
+      return {};
   }
 }
 
@@ -159,9 +166,13 @@ std::string ProgramPath() {
   return state.path;
 }
 
-std::string ProgramDir() { return ExtractFilePath(ProgramPath()); }
+std::string ProgramDir() {
+  return ExtractFilePath(ProgramPath());
+}
 
-std::string ProgramName() { return ChangeFileExt(ExtractFileName(ProgramPath()), ""); }
+std::string ProgramName() {
+  return ChangeFileExt(ExtractFileName(ProgramPath()), "");
+}
 
 void SetProgramPath(const std::string& path) {
   TProgramPathState& state = ProgramPathState();

@@ -49,7 +49,8 @@ TEST_F(FormatTest, Placeholders) {
       {"[%4s]", {std::string("ab")}, "[  ab]"},
       {"%1:s %0:s %s", {std::string("a"), std::string("b"), std::string("c")}, "b a b"},
       {"%0:s-%0:s", {std::string("x")}, "x-x"},
-      {"Error %d opening %s\r\n\r\n%s", {int64_t{2}, std::string("f.pdf"), std::string("why")},
+      {"Error %d opening %s\r\n\r\n%s",
+       {int64_t{2}, std::string("f.pdf"), std::string("why")},
        "Error 2 opening f.pdf\r\n\r\nwhy"},
       {"%f", {1.0}, "1.00"},
       {"%f", {int64_t{3}}, "3.00"},  // an integer fits a float placeholder
@@ -219,4 +220,6 @@ TEST(LocaleFormatSettings, DerivedFromTheLocale) {
 }  // namespace
 }  // namespace hnx
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:__argz_add_sep\n";
+}
