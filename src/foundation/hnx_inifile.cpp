@@ -64,8 +64,12 @@ std::string Stored(std::string_view value) {
       value.front() == ' ' || value.front() == '\t' || value.back() == ' ' || value.back() == '\t';
   const bool looksQuoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
                            value.back() == value.front();
-  if (edgeBlank || looksQuoted) return "\"" + std::string(value) + "\"";
-  return std::string(value);
+  std::string stored(value);
+  if (edgeBlank || looksQuoted) {
+    stored.insert(stored.begin(), '"');
+    stored.push_back('"');
+  }
+  return stored;
 }
 
 bool ParseHex(std::string_view text, int& value) {
