@@ -19,9 +19,13 @@ void SetCommandLine(int argc, const char* const* argv) {
   SetCommandLine(args);
 }
 
-void SetCommandLine(const std::vector<std::string>& args) { Args() = args; }
+void SetCommandLine(const std::vector<std::string>& args) {
+  Args() = args;
+}
 
-const std::vector<std::string>& CommandLineArgs() { return Args(); }
+const std::vector<std::string>& CommandLineArgs() {
+  return Args();
+}
 
 std::optional<std::string> GetParamValue(const std::string& name) {
   const std::string target = name + "=";
