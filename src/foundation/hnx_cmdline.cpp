@@ -1,6 +1,7 @@
 #include "foundation/hnx_cmdline.h"
 
 #include "foundation/hnx_stringutils.h"
+#include "foundation/syslog.h"
 
 namespace hnx {
 
@@ -10,6 +11,11 @@ std::vector<std::string>& Args() {
   static std::vector<std::string> args;
   return args;
 }
+
+const bool kInitialised = [] {
+  LogUnitInit("hnx_cmdline");
+  return true;
+}();
 
 }  // namespace
 
