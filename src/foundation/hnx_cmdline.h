@@ -7,6 +7,7 @@
 namespace hnx {
 
 // The program's arguments without its own path; main() stores them.
+// The argc/argv form takes main()'s parameters and drops argv[0].
 void SetCommandLine(int argc, const char* const* argv);
 void SetCommandLine(const std::vector<std::string>& args);
 const std::vector<std::string>& CommandLineArgs();

@@ -40,7 +40,10 @@ struct THnxErrorMessage {
   std::string text;
 };
 
-class THnxErrorSystem {
+// Registration happens while the modules initialise and display on the main
+// thread, so the registry has no lock; the const lookups may run on any thread
+// once registration is over.
+class THnxErrorSystem : public TObject {
  public:
   // Receives the composed text and the level, returns the modal result.
   using TDisplayCallback = std::function<int(const std::string& text, THnxMessageLevel level)>;
@@ -62,7 +65,14 @@ class THnxErrorSystem {
   const THnxErrorMessage& GetMessage(int32_t number, const TObject* context = nullptr);
   const THnxErrorMessage& GetMessage(int32_t unit, int32_t local);
   bool IsRegistered(int32_t number) const;
+  // The lenient lookup without the fallback: nullptr for an unregistered number.
+  // Leaves the shared fallback entry alone, so it may run on any thread.
+  const THnxErrorMessage* FindMessage(int32_t number, const TObject* context = nullptr) const;
+  // The level the lenient lookup answers with, without touching the fallback entry.
+  THnxMessageLevel LevelOf(int32_t number, const TObject* context = nullptr) const;
 
+  // A pattern that does not fit the arguments gives the unformatted text (and a
+  // log line), never an exception.
   std::string MessageText(int32_t number, const TObject* context, const TFormatArgs& args);
   std::string MessageText(int32_t unit, int32_t local, const TObject* context,
                           const TFormatArgs& args);
@@ -99,6 +109,13 @@ class THnxErrorSystem {
  private:
   int Show(const std::string& text, THnxMessageLevel level);
   const THnxErrorMessage* StrictLookup(int32_t number, const TObject* context) const;
+  // Index of the first entry with the number, or the size when there is none.
+  size_t FirstIndexOf(int32_t number) const;
+  const THnxErrorMessage& PrepareFallback(int32_t number, const std::string& firstLine,
+                                          THnxMessageLevel level);
+  std::string NoTextMessage() const;
+  std::string NumberHeader(int32_t number) const;
+  std::string NumberClassHeader(int32_t number, const std::string& className) const;
 
   std::vector<std::unique_ptr<THnxErrorMessage>> registry_;
   THnxErrorMessage fallback_;

@@ -7,11 +7,13 @@ namespace hnx {
 
 bool FileIsPresent(const std::string& path);  // exists and is not a folder
 int64_t FileSizeOf(const std::string& path);  // 0 on any error
+// Copies through a temporary file beside the target, so a failed copy leaves an
+// existing target as it was; the copy gets the source's permission bits.
 bool CopyFileTo(const std::string& source, const std::string& target, bool failIfExists);
 bool DirectoryExists(const std::string& path);
 // Creates the folder with its parents; true when it exists afterwards.
 bool ForceDirectories(const std::string& path);
-std::string IncludeTrailingPathDelimiter(const std::string& path);
+std::string IncludeTrailingPathDelimiter(const std::string& path);  // "" stays ""
 std::string ExtractFilePath(const std::string& path);  // with trailing "/"
 std::string ExtractFileName(const std::string& path);
 std::string ExtractFileExt(const std::string& path);  // with the dot

@@ -22,8 +22,13 @@ class EFormatError : public std::runtime_error {
 };
 
 // Supported: %% and %[index:][-][width][.precision]type with the types
-// d u x (integers), e f g n m (floats; n with thousands separators),
-// s (texts), p is not supported. Floats use FormatSettings().DecimalSeparator.
+// d u x (integers), e f g n m (floats; n and m with thousands separators, m
+// without a currency symbol), s (texts); p is not supported. Index, width and
+// precision may be "*" (taken from the next integer argument). An integer
+// argument is accepted for a float type; a float for d/u/x, a number for s, a
+// text for a number type, a missing argument or an unknown type raise
+// EFormatError. Floats use FormatSettings().DecimalSeparator. x is upper case;
+// a negative integer in 32-bit range shows its 32-bit pattern for u and x.
 std::string Format(std::string_view pattern, const TFormatArgs& args);
 
 // Program-wide number and date format. Machines must not get a different file
@@ -42,6 +47,19 @@ struct TFormatSettings {
 TFormatSettings& FormatSettings();
 // The settings derived from the process locale, as FormatSettings() starts with.
 TFormatSettings LocaleFormatSettings();
+
+// Float rendering shared by Format and the FloatToStr family. Values are taken
+// as their 15-significant-digit decimal and rounded half away from zero, so
+// 2.675 with two decimals gives "2.68" as the user typed it would suggest.
+//   ffGeneral:  up to precision significant digits, shortest form; scientific
+//               ("1.5E-7", "1E20") below 0.00001 or beyond precision integer digits;
+//   ffExponent: precision significant digits, "E", sign, at least digits exponent digits;
+//   ffFixed:    digits decimals;
+//   ffNumber:   as ffFixed with thousands separators.
+// NaN and infinities read "NAN", "INF", "-INF".
+enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber };
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits,
+                        char decimalSeparator, char thousandSeparator = ',');
 
 using TDateTime = std::chrono::system_clock::time_point;
 

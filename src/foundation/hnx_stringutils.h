@@ -54,6 +54,8 @@ inline std::string ShortText(std::string_view text) {
 int StrToInt(std::string_view text);
 // As StrToInt, but the default instead of raising.
 int StrToIntDef(std::string_view text, int defaultValue);
+// As StrToInt; false (value untouched) instead of raising.
+bool TryStrToInt(std::string_view text, int& value);
 
 // Windows-1252 <-> UTF-8, for the edges (files that are UTF-8, SQLite, Qt).
 std::string Cp1252ToUtf8(std::string_view text);

@@ -57,9 +57,9 @@ class TLogFile {
   virtual void Close();
 
   void SetFileName(const std::string& name);  // throws while active
-  const std::string& FileName() const { return fileName_; }
+  std::string FileName() const;
   void SetActive(bool active);
-  bool Active() const { return active_; }
+  bool Active() const { return active_.load(); }
   void SetAppend(bool append);  // throws while active
   bool Append() const { return append_; }
   // Stores the smallest 2^k-1 >= level as the mask.
@@ -75,14 +75,22 @@ class TLogFile {
  private:
   friend void LogEnter(std::string_view);
   friend void LogLeave(std::string_view);
+  // Moves the indentation by delta characters, never below zero.
+  void ChangeIndentation(int delta);
+  // Log() after the mask test, with the lock held.
+  void LogLocked(uint32_t level, std::string_view source, std::string_view text);
   void WriteFormatted(const std::string& line);
+  void DebugOutput(std::string_view text) const;
+  std::string DefaultFileName();
 
   mutable std::recursive_mutex lock_;
-  std::string indent_;
-  bool active_ = false;
+  std::atomic<int> indent_{0};
+  std::atomic<bool> active_{false};
   std::atomic<uint32_t> mask_{7};
   int fd_ = -1;
   bool append_ = false;
+  bool debugOutput_ = false;
+  std::string computerName_;
   std::string fileName_;
   std::vector<std::string> pending_;
   std::string lastText_;
@@ -124,9 +132,12 @@ std::string ObjectTag(const TObject* obj);
 [[noreturn]] void TerminateProgram(int exitCode, const std::string& reason);
 
 // Application set-up of the log: <all-users app data>/<program>/<program>.log,
-// append below 1,000,000 bytes, level 32, active.
+// append below 1,000,000 bytes, level 32, active. Without a usable folder the
+// log stays as it is and keeps its lines in memory.
 void SetupApplicationLog(const std::string& programName);
-// Copies the log to <desktop>/harnex_<yyyy_mm_dd_hh_nn_ss_zzz>.log; returns the target.
+// Copies the log to <desktop>/harnex_<yyyy_mm_dd_hh_nn_ss_zzz>.log; returns the
+// target, or an empty text when there is no log or the copy failed. An active
+// log goes on appending to its file afterwards.
 std::string CopyLogToDesktop();
 
 }  // namespace hnx
