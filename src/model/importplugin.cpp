@@ -125,7 +125,7 @@ void TExportPlugin::SetDefaultArticle(const std::string& article) {
 
 void TExportPlugin::SetTargetPath(const std::string& path) {
   const std::string directory = IncludeTrailingPathDelimiter(ExtractFilePath(path));
-  if (!ForceDirectories(directory))
+  if (directory.empty() || !ForceDirectories(directory))
     ErrorSystem().DisplayMessageFmtAbortN(kMsgCannotCreateDirectory, {directory}, this);
   TargetPath = directory;
 }
@@ -229,7 +229,8 @@ std::unique_ptr<TExportPlugin> TPluginControl::CreateExportPlugin(const std::str
                                                                   const std::string& targetName,
                                                                   bool append) {
   const TExportPluginClass* c = ExportPlugins().Find(className);
-  if (!c) ErrorSystem().DisplayMessageFmtAbortN(kMsgCannotCreateExportPlugin, {className}, this);
+  // The message belongs to the registry, which is no object: look it up without context.
+  if (!c) ErrorSystem().DisplayMessageFmtAbortN(kMsgCannotCreateExportPlugin, {className});
   return c->Create(targetName, append);
 }
 
