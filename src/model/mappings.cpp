@@ -222,10 +222,10 @@ TMatchResult MatchScheme(TImportPlugin& plugin, TSchemeStore& store, std::string
 
   std::vector<std::string> values;
   {
-    // Read the header row as the first data row.
+    // The raw values of that row, over the columns it has as a header row.
     TRowGuard guard(plugin);
-    plugin.SetHeaderRow(result.HeaderRow - 1);
-    plugin.First();
+    plugin.SetHeaderRow(result.HeaderRow);
+    plugin.CurrentRow = result.HeaderRow;
     plugin.GetRowValues(values);
   }
   result.Matches = HeaderMatches(values, map);

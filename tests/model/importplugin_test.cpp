@@ -10,45 +10,17 @@
 #include "foundation/hnx_errorsystem.h"
 #include "foundation/hnx_fileutils.h"
 #include "foundation/log_test_support.h"
+#include "model/model_test_support.h"
 #include "test_support.h"
 
 namespace hnx {
 namespace {
 
+using test::TTableDouble;
+
 bool Contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
 }
-
-// An import plug-in over a fixed table, for the base operations and the doubles.
-class TTableDouble : public TImportPlugin {
- public:
-  using TImportPlugin::TImportPlugin;
-  std::vector<std::vector<std::string>> rows;  // the whole table, header row included
-  int openCalls = 0;
-
-  std::string GetValue(int column) override {
-    if (CurrentRow < 0 || CurrentRow >= static_cast<int>(rows.size())) return {};
-    const auto& row = rows[static_cast<size_t>(CurrentRow)];
-    return column >= 0 && column < static_cast<int>(row.size()) ? row[static_cast<size_t>(column)]
-                                                                 : std::string();
-  }
-  void SetActiveTable(const std::string& name) override { ActiveTable = name; }
-  bool Open() override {
-    ++openCalls;
-    if (rows.empty()) return false;
-    TableNames = {"Sheet1", "Sheet2"};
-    HeaderRow = 0;
-    DataRowCount = static_cast<int32_t>(rows.size()) - 1;
-    SetHeaderRow(0);
-    return true;
-  }
-  void SetHeaderRow(int32_t row) override {
-    TImportPlugin::SetHeaderRow(row);
-    ColumnNames.clear();
-    if (row >= 0 && row < static_cast<int>(rows.size())) ColumnNames = rows[static_cast<size_t>(row)];
-  }
-  std::string GetFormat() const override { return "test/table"; }
-};
 
 // Doubles of the registered importers with the head tests of their classes.
 bool AllPrintable(std::string_view head) {
