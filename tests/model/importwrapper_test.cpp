@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/hnx_crc.h"
+#include "foundation/hnx_resourcestrings.h"
 #include "foundation/hnx_format.h"
 #include "foundation/hnx_stringutils.h"
 #include "foundation/log_test_support.h"
@@ -796,6 +797,28 @@ TEST(TImportList, MaterialDiffers) {
   b.SetWireType("FLRY");
   b.SetContactLeft("C");  // contacts do not count in the base
   EXPECT_FALSE(list.SetupChanged(a, b));
+}
+
+}  // namespace
+}  // namespace hnx
+
+namespace hnx {
+namespace {
+
+TEST(WireTranslation, MessagesAndCaptionsFollowTheLanguage) {
+  SelectLanguage("de_DE");
+  TImportWire wire;
+  try {
+    wire.SetAsString("CUTLENGTH", "");
+    ADD_FAILURE();
+  } catch (const EFieldConvertError& e) {
+    EXPECT_EQ(std::string(e.what()), "Fehlender Wert f\xFCr das Feld Kabell\xE4nge");
+  }
+  TImportList list;
+  EXPECT_EQ(list.FieldDef(29).DisplayName, "Schicht 3 Abisolierl\xE4nge vorne");
+  SelectLanguage("fr_FR");
+  EXPECT_EQ(TImportList().FieldDef(0).DisplayName, "Libell\xE9");
+  SelectLanguage("en_EN");
 }
 
 }  // namespace
