@@ -618,14 +618,14 @@ void TKappaExport::ForceValidMaterial(const TImportWire& wire) {
     LogLevel(llWarn, "TKappaExport.ForceValidMaterial", "Kappa-Materialname ist ungueltig (leer)");
     return;
   }
+  if (knownMaterials_.count(name) != 0) return;
   const std::string path = MaterialFilePath(name);
-  if (knownMaterials_.count(path) != 0) return;
   if (!FileIsPresent(path)) {
     TKappaMaterial material;
     material.AssignFromWire(wire);
     material.SaveToFile(path);
   }
-  knownMaterials_.insert(path);
+  knownMaterials_.insert(name);
 }
 
 std::unique_ptr<TImportList> TKappaExport::CreateList() {

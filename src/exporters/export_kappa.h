@@ -273,7 +273,7 @@ class TKappaExport : public TExportPluginOf<TKappaExport> {
   std::unique_ptr<TWOIniFile> writer_;
   std::unique_ptr<TKappaSinglewire> defaultWire_;
   std::string currentArticle_;
-  // Material files looked at in this run (present or written).
+  // Material names whose file was looked at in this run (present or written).
   std::unordered_set<std::string> knownMaterials_;
 };
 
