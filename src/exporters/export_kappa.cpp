@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "exporters/export_paths.h"
 #include "foundation/hnx_errorsystem.h"
@@ -158,37 +159,29 @@ std::string_view TKappaSinglewire::KappaFieldName(TFieldId field) {
 
 bool TKappaSinglewire::SetAsString(TFieldId field, std::string_view value) {
   const std::string trimmed = Trim(value);
+  // Trimmed integer text; no integer, or one the field cannot hold, keeps the value.
+  auto integer = [&trimmed](auto& target) {
+    using T = std::remove_reference_t<decltype(target)>;
+    target = InRangeOr<T>(IntegerRule(trimmed, target), target);
+    return true;
+  };
   switch (Offset(field)) {
-    case Offset(kappafield::PREFEEDBACK):
-      PreFeedback = InRangeOr<uint8_t>(IntegerRule(trimmed, PreFeedback), PreFeedback);
+    case Offset(kappafield::PREFEEDBACK): return integer(PreFeedback);
+    case Offset(kappafield::PREPULSETIME): return integer(PrePulseTime);
+    case Offset(kappafield::PREWAITTIME): return integer(PreWaitTime);
+    case Offset(kappafield::PREOUTPUT2): return integer(PreOutput2);
+    case Offset(kappafield::POSTFEEDBACK): return integer(WireOperator.AnsLevel);
+    case Offset(kappafield::POSTDELAY): return integer(WireOperator.DelayMS);
+    case Offset(kappafield::POSTPULSETIME): return integer(WireOperator.PulseMS);
+    case Offset(kappafield::POSTWAITTIME): return integer(WireOperator.WaitMS);
+    case Offset(kappafield::DOUBLE): return integer(Double);
+    case Offset(kappafield::PREDISTANCE):
+      PreDistance = KappaTolerantNumber(value, PreDistance);
       return true;
-    case Offset(kappafield::PREPULSETIME): PrePulseTime = IntegerRule(trimmed, PrePulseTime); return true;
-    case Offset(kappafield::PREWAITTIME): PreWaitTime = IntegerRule(trimmed, PreWaitTime); return true;
-    case Offset(kappafield::PREOUTPUT2):
-      PreOutput2 = InRangeOr<uint8_t>(IntegerRule(trimmed, PreOutput2), PreOutput2);
-      return true;
-    case Offset(kappafield::POSTFEEDBACK):
-      WireOperator.AnsLevel =
-          InRangeOr<uint8_t>(IntegerRule(trimmed, WireOperator.AnsLevel), WireOperator.AnsLevel);
-      return true;
-    case Offset(kappafield::POSTDELAY):
-      WireOperator.DelayMS =
-          InRangeOr<uint16_t>(IntegerRule(trimmed, WireOperator.DelayMS), WireOperator.DelayMS);
-      return true;
-    case Offset(kappafield::POSTPULSETIME):
-      WireOperator.PulseMS =
-          InRangeOr<uint16_t>(IntegerRule(trimmed, WireOperator.PulseMS), WireOperator.PulseMS);
-      return true;
-    case Offset(kappafield::POSTWAITTIME):
-      WireOperator.WaitMS =
-          InRangeOr<uint16_t>(IntegerRule(trimmed, WireOperator.WaitMS), WireOperator.WaitMS);
-      return true;
-    case Offset(kappafield::PREDISTANCE): PreDistance = KappaTolerantNumber(value, PreDistance); return true;
     case Offset(kappafield::FONT): SetFont(value); return true;
     case Offset(kappafield::WIDTH): SetWidth(value); return true;
     case Offset(kappafield::HEIGHT): SetHeight(value); return true;
     case Offset(kappafield::BOLD): Bold = StrToBool(value); return true;
-    case Offset(kappafield::DOUBLE): Double = InRangeOr<uint8_t>(IntegerRule(trimmed, Double), Double); return true;
     default: return TImportWire::SetAsString(field, value);
   }
 }

@@ -31,15 +31,6 @@ const bool kRegistered = [] {
 
 constexpr size_t kFlushSize = 64 * 1024;
 
-template <class F>
-auto Retry(F call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result == -1 && errno == EINTR);
-  return result;
-}
-
 // An error number for a failure that did not leave one in errno.
 int ErrorOr(int error, int fallback) { return error != 0 ? error : fallback; }
 
@@ -61,7 +52,7 @@ TWOIniFile::TWOIniFile(std::string path) : path_(std::move(path)) {
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     temp_ = folder + "." + name + ".tmp" + std::to_string(::getpid()) + "-" +
             std::to_string(counter++);
-    fd_ = Retry([&] { return ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) {
@@ -98,8 +89,11 @@ void TWOIniFile::Flush() {
   const char* data = buffer_.data();
   size_t size = buffer_.size();
   while (size > 0) {
-    const ssize_t written = Retry([&] { return ::write(fd_, data, size); });
-    if (written < 0) Fail(errno);
+    const ssize_t written = ::write(fd_, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
     if (written == 0) Fail(ENOSPC);
     data += written;
     size -= static_cast<size_t>(written);
