@@ -39,6 +39,9 @@ void TFiltCombineColumns::Resolve(const TImportWire& wire) {
 bool TFiltCombineColumns::Execute(TImportWire& wire) {
   if (rule_.empty()) return true;
   if (!resolvedFor_ || *resolvedFor_ != typeid(wire)) Resolve(wire);
+  // Without a target the combined text would go nowhere while the element
+  // fields are emptied: leave the wire as it is.
+  if (ids_[0] == TFieldId::Unknown) return true;
   std::string result;
   std::string value;
   for (size_t i = 1; i < rule_.size(); ++i) {
