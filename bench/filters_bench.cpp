@@ -18,7 +18,8 @@ namespace {
 void BM_ColumnValues(benchmark::State& state) {
   const auto n = static_cast<int>(state.range(0));
   TFiltColumnValues::TPairs pairs;
-  for (int i = 0; i < n; ++i) pairs.emplace_back("key" + std::to_string(i), "V" + std::to_string(i));
+  for (int i = 0; i < n; ++i)
+    pairs.emplace_back("key" + std::to_string(i), "V" + std::to_string(i));
   TFiltColumnValues filter(std::move(pairs));
   std::vector<std::string> values;
   for (int i = 0; i < 100000; ++i)
@@ -87,7 +88,11 @@ void BM_SplitOnMaterialChangeAddName(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_SplitOnMaterialChangeAddName)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitOnMaterialChangeAddName)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace hnx

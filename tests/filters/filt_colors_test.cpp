@@ -28,14 +28,14 @@ TEST(ColorTranslator, TranslatesTokenByToken) {
       {"rt-ws", "red/white"},
       {"RT/WS", "red/white"},
       {"Rt ws", "red/white"},
-      {"r,w", "red/white"},          // short names
-      {"bl", "blue"},                // the long list first
-      {"sw.rt", "black/red"},        // lists mixed
-      {"red", "RED"},                // a known colour name stays, upper-cased
-      {"rt--ws", "red/white"},       // empty tokens are skipped
+      {"r,w", "red/white"},     // short names
+      {"bl", "blue"},           // the long list first
+      {"sw.rt", "black/red"},   // lists mixed
+      {"red", "RED"},           // a known colour name stays, upper-cased
+      {"rt--ws", "red/white"},  // empty tokens are skipped
       {" 'rt':\"ws\"\\", "red/white"},
-      {"GR\xDCN", "green"},          // GRÜN
-      {"rt/xx", ""},                 // one unknown token empties the result
+      {"GR\xDCN", "green"},  // GRÜN
+      {"rt/xx", ""},         // one unknown token empties the result
       {"xx", ""},
       {"", ""},
       {"-/", ""},

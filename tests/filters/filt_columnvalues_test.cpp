@@ -23,10 +23,10 @@ TEST(ColumnValues, SubstitutesKeysIgnoringCase) {
     const char* value;
     const char* expected;
   } cases[] = {
-      {"A", "b"},          {"a", "b"},       {"c", "c"},
-      {"ROT", "RD"},       {"rot ", "rot "},  // the first entry of a key counts; no trimming
-      {"GR\xDCN", "GN"},   // GRÜN
-      {"", "empty"},       {"b", "b"},
+      {"A", "b"},        {"a", "b"},       {"c", "c"},
+      {"ROT", "RD"},     {"rot ", "rot "},  // the first entry of a key counts; no trimming
+      {"GR\xDCN", "GN"},                    // GRÜN
+      {"", "empty"},     {"b", "b"},
   };
   for (const auto& c : cases) {
     std::string value = c.value;

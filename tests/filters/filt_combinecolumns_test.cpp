@@ -21,7 +21,9 @@ struct TCombineCase {
   TFields after;                  // field identifier -> value expected afterwards
 };
 
-void PrintTo(const TCombineCase& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const TCombineCase& c, std::ostream* os) {
+  *os << c.title;
+}
 
 class CombineColumnsTest : public testing::TestWithParam<TCombineCase> {};
 
@@ -40,14 +42,15 @@ TEST_P(CombineColumnsTest, CombinesAndEmptiesTheElements) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CombineColumnsTest,
     testing::Values(
-        TCombineCase{"RuleAtCreation",
-                     {},
-                     {{"COMBINE00", "A"}, {"COMBINE01", "B"}, {"COMBINE02", "C"}, {"COMBINE03", "D"}},
-                     {{"TEXTCONTINOUS", "(A)B(C) \"D\""},
-                      {"COMBINE00", ""},
-                      {"COMBINE01", ""},
-                      {"COMBINE02", ""},
-                      {"COMBINE03", ""}}},
+        TCombineCase{
+            "RuleAtCreation",
+            {},
+            {{"COMBINE00", "A"}, {"COMBINE01", "B"}, {"COMBINE02", "C"}, {"COMBINE03", "D"}},
+            {{"TEXTCONTINOUS", "(A)B(C) \"D\""},
+             {"COMBINE00", ""},
+             {"COMBINE01", ""},
+             {"COMBINE02", ""},
+             {"COMBINE03", ""}}},
         TCombineCase{"ShortLinesAndUnknownNamesAreFixedText",
                      {"TEXTSIDE1", "LABEL", "-", "ABC", "NOFIELD", "COLOR"},
                      {{"LABEL", "L1"}, {"COLOR", "rt"}},

@@ -20,7 +20,9 @@ struct TMaterialCase {
   std::string expected;
 };
 
-void PrintTo(const TMaterialCase& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const TMaterialCase& c, std::ostream* os) {
+  *os << c.title;
+}
 
 class CombinedMaterialNameTest : public testing::TestWithParam<TMaterialCase> {};
 
@@ -40,23 +42,25 @@ TEST_P(CombinedMaterialNameTest, BuildsTheMaterialNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CombinedMaterialNameTest,
-    testing::Values(
-        TMaterialCase{"Defaults", "", "FLRY", 35, "rt", "", "FLRY 0,35 rt"},
-        TMaterialCase{"DecimalPoint", "DecimalSeparator=\".\"", "FLRY", 35, "rt", "", "FLRY 0.35 rt"},
-        TMaterialCase{"OneDecimalForTenths", "TrailingZeros=1", "FLRY", 50, "rt", "", "FLRY 0,5 rt"},
-        TMaterialCase{"OneDecimalNeedsTenths", "TrailingZeros=1", "FLRY", 35, "rt", "",
-                      "FLRY 0,35 rt"},
-        TMaterialCase{"NoDecimalForWholeNumbers", "TrailingZeros=0", "FLRY", 100, "rt", "",
-                      "FLRY 1 rt"},
-        TMaterialCase{"NoDecimalNeedsWholeNumbers", "TrailingZeros=0", "FLRY", 50, "rt", "",
-                      "FLRY 0,50 rt"},
-        TMaterialCase{"NoWireTypeNoDefault", "", "", 35, "rt", "", "0,35 rt"},
-        TMaterialCase{"DefaultWireType", "DefaultWireType=\"LIY\"", "", 35, "rt", "", "LIY 0,35 rt"},
-        TMaterialCase{"WireTypeBeforeDefault", "DefaultWireType=\"LIY\"", "FLRY", 35, "", "",
-                      "FLRY 0,35"},
-        TMaterialCase{"OwnSeparator", "Separator=\"_\"\r\nDecimalSeparator=\"-\"", "FLRY", 150,
-                      "gn/ge", "", "FLRY_1-50_gn/ge"},
-        TMaterialCase{"ExistingMaterialStays", "", "FLRY", 35, "rt", "M1", "M1"}),
+    testing::Values(TMaterialCase{"Defaults", "", "FLRY", 35, "rt", "", "FLRY 0,35 rt"},
+                    TMaterialCase{"DecimalPoint", "DecimalSeparator=\".\"", "FLRY", 35, "rt", "",
+                                  "FLRY 0.35 rt"},
+                    TMaterialCase{"OneDecimalForTenths", "TrailingZeros=1", "FLRY", 50, "rt", "",
+                                  "FLRY 0,5 rt"},
+                    TMaterialCase{"OneDecimalNeedsTenths", "TrailingZeros=1", "FLRY", 35, "rt", "",
+                                  "FLRY 0,35 rt"},
+                    TMaterialCase{"NoDecimalForWholeNumbers", "TrailingZeros=0", "FLRY", 100, "rt",
+                                  "", "FLRY 1 rt"},
+                    TMaterialCase{"NoDecimalNeedsWholeNumbers", "TrailingZeros=0", "FLRY", 50, "rt",
+                                  "", "FLRY 0,50 rt"},
+                    TMaterialCase{"NoWireTypeNoDefault", "", "", 35, "rt", "", "0,35 rt"},
+                    TMaterialCase{"DefaultWireType", "DefaultWireType=\"LIY\"", "", 35, "rt", "",
+                                  "LIY 0,35 rt"},
+                    TMaterialCase{"WireTypeBeforeDefault", "DefaultWireType=\"LIY\"", "FLRY", 35,
+                                  "", "", "FLRY 0,35"},
+                    TMaterialCase{"OwnSeparator", "Separator=\"_\"\r\nDecimalSeparator=\"-\"",
+                                  "FLRY", 150, "gn/ge", "", "FLRY_1-50_gn/ge"},
+                    TMaterialCase{"ExistingMaterialStays", "", "FLRY", 35, "rt", "M1", "M1"}),
     [](const testing::TestParamInfo<TMaterialCase>& info) { return info.param.title; });
 
 TEST(CombinedMaterialName, ParameterTextRoundTrip) {
@@ -91,9 +95,9 @@ TEST(CombinedMaterialName, ReadingParameters) {
     const char* separator;
     int32_t trailingZeros;
   } cases[] = {
-      {"", " ", 5},                                     // nothing given: values kept
+      {"", " ", 5},                                    // nothing given: values kept
       {"Separator=\"\"\nTrailingZeros=0", "", 0},      // two quotes: empty
-      {"separator=-\rtrailingzeros= 1 ", "-", 1},       // names ignore case; unquoted text
+      {"separator=-\rtrailingzeros= 1 ", "-", 1},      // names ignore case; unquoted text
       {"TrailingZeros=x\r\nSeparator=\"/\"", "/", 2},  // not a number: 2
       {"TrailingZeros=", " ", 2},
   };

@@ -66,10 +66,9 @@ TEST_F(RegisterFiltersTest, RegistersByKindInOrder) {
   EXPECT_EQ(Names(Filters(), TFilterKind::Wire),
             (std::vector<std::string>{"TFiltCombinedMaterialName", "TFiltCombineColumns"}));
   EXPECT_EQ(Names(Filters(), TFilterKind::DetectSplit),
-            (std::vector<std::string>{"TSplitOnArticleChange", "TSplitOnMaterialChange",
-                                      "TSplitOnMaterialChangeAddName",
-                                      "TSplitOnMaterialChangeAddProperties",
-                                      "TSplitOnArticleChangeSetListname"}));
+            (std::vector<std::string>{
+                "TSplitOnArticleChange", "TSplitOnMaterialChange", "TSplitOnMaterialChangeAddName",
+                "TSplitOnMaterialChangeAddProperties", "TSplitOnArticleChangeSetListname"}));
   // Created by the conversion set-up itself.
   for (const char* name : {"TSplitOnListMaximum", "TFiltColumnValues", "TFiltColors"})
     EXPECT_EQ(Filters().FindFilterClass(name), nullptr) << name;
