@@ -431,53 +431,35 @@ void AppendDateTime(std::string& out, std::string_view pattern, const std::tm& t
     }
     size_t run = 1;
     while (i + run < pattern.size() && Lower(pattern[i + run]) == lc) ++run;
+    const auto number = [run](int value) {  // "h" 7, "hh" 07
+      return run == 1 ? std::to_string(value) : Padded(value, 2);
+    };
     switch (lc) {
       case 'd':
-        if (run == 1) out += std::to_string(tm.tm_mday);
-        else if (run == 2) out += Padded(tm.tm_mday, 2);
+        if (run <= 2) out += number(tm.tm_mday);
         else if (run == 3) out += kDayShort[tm.tm_wday];
         else if (run == 4) out += kDayLong[tm.tm_wday];
         else if (depth == 0) AppendDateTime(out, fs.ShortDateFormat, tm, millis, depth + 1);
-        afterHour = false;
         break;
       case 'm':
-        if (afterHour && run <= 2) {
-          out += run == 1 ? std::to_string(tm.tm_min) : Padded(tm.tm_min, 2);
-        } else if (run == 1) {
-          out += std::to_string(tm.tm_mon + 1);
-        } else if (run == 2) {
-          out += Padded(tm.tm_mon + 1, 2);
-        } else if (run == 3) {
-          out += kMonthShort[tm.tm_mon];
-        } else {
-          out += kMonthLong[tm.tm_mon];
-        }
-        afterHour = false;
+        if (afterHour && run <= 2) out += number(tm.tm_min);
+        else if (run <= 2) out += number(tm.tm_mon + 1);
+        else if (run == 3) out += kMonthShort[tm.tm_mon];
+        else out += kMonthLong[tm.tm_mon];
         break;
       case 'y':
         out += run <= 2 ? Padded((tm.tm_year + 1900) % 100, 2) : Padded(tm.tm_year + 1900, 4);
-        afterHour = false;
         break;
-      case 'h':
-        out += run == 1 ? std::to_string(tm.tm_hour) : Padded(tm.tm_hour, 2);
-        afterHour = true;
-        break;
-      case 'n':
-        out += run == 1 ? std::to_string(tm.tm_min) : Padded(tm.tm_min, 2);
-        afterHour = false;
-        break;
-      case 's':
-        out += run == 1 ? std::to_string(tm.tm_sec) : Padded(tm.tm_sec, 2);
-        afterHour = false;
-        break;
-      case 'z':
-        out += run < 3 ? std::to_string(millis) : Padded(millis, 3);
-        afterHour = false;
-        break;
+      case 'h': out += number(tm.tm_hour); break;
+      case 'n': out += number(tm.tm_min); break;
+      case 's': out += number(tm.tm_sec); break;
+      case 'z': out += run < 3 ? std::to_string(millis) : Padded(millis, 3); break;
       default:
         out.append(pattern.substr(i, run));
-        break;
+        i += run;
+        continue;  // literal text keeps an hour's hold on a following "m"
     }
+    afterHour = lc == 'h';
     i += run;
   }
 }

@@ -7,9 +7,10 @@
 // build). The first folder that holds a catalogue of the domain wins.
 //
 // The language goes to gettext through the LANGUAGE variable. glibc ignores
-// that variable while LC_MESSAGES is the plain "C" locale, so the first
-// selection moves LC_MESSAGES to the built-in C.UTF-8 locale, which exists
-// whatever locales are installed and changes nothing else. Texts arrive in
+// that variable while LC_MESSAGES is the plain "C" locale, so once a language
+// is selected LC_MESSAGES is moved to the built-in C.UTF-8 locale, which exists
+// whatever locales are installed and changes nothing else; this is repeated
+// whenever something (a toolkit's setlocale(LC_ALL, "")) has put it back to C. Texts arrive in
 // Windows-1252 (bind_textdomain_codeset). Language changes belong to the main
 // thread: setenv is not safe against other threads translating at that moment.
 #include "foundation/hnx_resourcestrings.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
@@ -43,7 +45,7 @@ struct TTranslationState {
   std::vector<std::string> builtInDomains;
   std::array<std::string, 2> unitNames;
   bool unitNamesLoaded = false;
-  bool messagesLocaleSet = false;
+  bool languageSelected = false;
   std::string systemLanguage;  // read before the first selection changes LANGUAGE
 };
 
@@ -98,6 +100,17 @@ std::string SystemLanguage() {
   return "en";
 }
 
+bool IsPlainC(const char* localeName) {
+  return !localeName || std::strcmp(localeName, "C") == 0 || std::strcmp(localeName, "POSIX") == 0;
+}
+
+// Called with the lock held.
+void EnsureMessagesLocale() {
+  if (!IsPlainC(setlocale(LC_MESSAGES, nullptr))) return;
+  if (!setlocale(LC_MESSAGES, "C.UTF-8") && !setlocale(LC_MESSAGES, "C.utf8"))
+    LogWarn("SelectLanguage", "Locale C.UTF-8 fehlt, Texte bleiben unuebersetzt");
+}
+
 }  // namespace
 
 void SetCatalogueDir(const std::string& dir) {
@@ -122,6 +135,7 @@ std::string Translate(const std::string& text) {
   {
     std::lock_guard<std::mutex> guard(state.lock);
     CatalogueDirLocked(state);
+    if (state.languageSelected) EnsureMessagesLocale();
     if (!state.builtInDomains.empty()) domains = state.builtInDomains;
   }
   const char* translated = dgettext(kDomain, text.c_str());
@@ -136,16 +150,11 @@ void SelectLanguage(const std::string& code) {
   TTranslationState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
   CatalogueDirLocked(state);
-  if (!state.messagesLocaleSet) {
+  if (!state.languageSelected) {
     state.systemLanguage = SystemLanguage();
-    const char* current = setlocale(LC_MESSAGES, nullptr);
-    const std::string name = current ? current : "C";
-    if (name == "C" || name == "POSIX") {
-      if (!setlocale(LC_MESSAGES, "C.UTF-8") && !setlocale(LC_MESSAGES, "C.utf8"))
-        LogWarn("SelectLanguage", "Locale C.UTF-8 fehlt, Texte bleiben unuebersetzt");
-    }
-    state.messagesLocaleSet = true;
+    state.languageSelected = true;
   }
+  EnsureMessagesLocale();
   const std::string language = code.empty() ? state.systemLanguage : code;
   setenv("LANGUAGE", language.c_str(), 1);
   // Setting the domain again makes gettext drop the translations it cached.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -25,6 +26,25 @@ constexpr size_t kMaxSourceLength = 255;
 constexpr int64_t kAppendLimit = 1000000;
 
 std::string SystemErrorText(int err) { return std::strerror(err); }
+
+// The program file for the start line. The log is created before any other
+// module's static data is initialised, so ProgramPath(), which keeps its value
+// in such data, must not be asked yet; nothing can have overridden it by then.
+std::string ExecutablePath() {
+  char buffer[PATH_MAX + 1];
+  const ssize_t length = ::readlink("/proc/self/exe", buffer, PATH_MAX);
+  return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
+}
+
+// "[" + inner + "]", built by appending (GCC 12 warns falsely on "[" + string&& at -O3).
+std::string Bracketed(std::string_view inner) {
+  std::string tag;
+  tag.reserve(inner.size() + 2);
+  tag += '[';
+  tag += inner;
+  tag += ']';
+  return tag;
+}
 
 // Writes all bytes, retrying after interruptions and short writes. With
 // O_APPEND every call lands at the current end of the file, so a whole line in
@@ -68,7 +88,7 @@ TLogFile::TLogFile() {
   Log(llAlways, "Application  ", GetVersionString(viProductName));
   Log(llAlways, "Produktversion", ProductVersion());
   Log(llAlways, "Dateiversion ", FileVersion());
-  Log(llAlways, "Dateipfad    ", ProgramPath());
+  Log(llAlways, "Dateipfad    ", ExecutablePath());
   Log(llAlways, "Compiler     ", CompilerText());
 }
 
@@ -196,7 +216,7 @@ void TLogFile::Open() {
   }
   if (fileName_.empty()) {
     fileName_ = DefaultFileName();
-    Warn("[" + ClassNameOf(typeid(*this)) + "]", "Using Default-Filename");
+    Warn(Bracketed(ClassNameOf(typeid(*this))), "Using Default-Filename");
   }
   struct stat st {};
   const bool exists = ::stat(fileName_.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
@@ -293,7 +313,8 @@ std::atomic<TLogFile*> theLog{nullptr};
 std::mutex lifetimeLock;
 
 // The log exists before any other module initialises (they register messages
-// and log their names while doing so) and is freed after all of them.
+// and log their names while doing so) and is freed after all of them. Its
+// constructor therefore uses no other module's namespace-scope data.
 struct TLogLifetime {
   TLogLifetime() { CreateLogFile(); }
   ~TLogLifetime() { ReleaseLogFile(); }
@@ -385,8 +406,8 @@ void LogUnitInit(std::string_view unitName) {
 std::string ObjectTag(const TObject* obj) {
   if (!obj) return "[NIL]";
   if (const auto* component = dynamic_cast<const TComponent*>(obj))
-    return "[" + obj->ClassName() + ":" + component->Name + "]";
-  return "[" + obj->ClassName() + "]";
+    return Bracketed(obj->ClassName() + ":" + component->Name);
+  return Bracketed(obj->ClassName());
 }
 
 void TerminateProgram(int exitCode, const std::string& reason) {

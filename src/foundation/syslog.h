@@ -129,6 +129,9 @@ void LogUnitInit(std::string_view unitName);
 // "[Class:Name]" for a component, "[Class]" for other objects, "[NIL]" for none.
 std::string ObjectTag(const TObject* obj);
 
+// Logs the Error line and ends the process through exit(), so static
+// destructors (and the log's stop line) still run. The system hands the parent
+// only the low 8 bits of the code: -1 arrives as 255.
 [[noreturn]] void TerminateProgram(int exitCode, const std::string& reason);
 
 // Application set-up of the log: <all-users app data>/<program>/<program>.log,

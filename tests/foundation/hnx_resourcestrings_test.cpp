@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <cstdint>
 #include <map>
 
@@ -78,6 +80,12 @@ TEST_F(TranslationTest, TextsArriveInWindows1252) {
     EXPECT_EQ(CurrentLanguage(), c.language);
     EXPECT_EQ(Translate(c.text), c.translated) << c.language << ": " << c.text;
   }
+}
+
+TEST_F(TranslationTest, TranslatesAfterTheLocaleWasResetToC) {
+  SelectLanguage("de_DE");
+  setlocale(LC_ALL, "C");  // as a toolkit's setlocale(LC_ALL, "") does without a user locale
+  EXPECT_EQ(Translate("Invalid error id"), "Ung\xFCltige Fehlernummer");
 }
 
 TEST_F(TranslationTest, RegisteredMessagesAreShownTranslated) {

@@ -157,7 +157,7 @@ TEST_F(LocalLogTest, StartLinesComeFirst) {
   ASSERT_GE(bodies.size(), 7u);
   EXPECT_THAT(bodies[0], ::testing::StartsWith("[Always]  TLogFile      === Start logging "));
   EXPECT_EQ(bodies[1], "[Always]  Windows       " + OperatingSystemText());
-  EXPECT_THAT(bodies[5], ::testing::StartsWith("[Always]  Dateipfad     "));
+  EXPECT_EQ(bodies[5], "[Always]  Dateipfad     " + ProgramPath());
   EXPECT_THAT(bodies[6], ::testing::StartsWith("[Always]  Compiler      "));
 }
 
