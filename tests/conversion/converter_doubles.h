@@ -95,7 +95,7 @@ class TTableImport : public TImportPluginOf<TTableImport> {
     if (CurrentRow < 0 || CurrentRow >= static_cast<int>(rows.size())) return {};
     const auto& row = rows[static_cast<size_t>(CurrentRow)];
     return column >= 0 && column < static_cast<int>(row.size()) ? row[static_cast<size_t>(column)]
-                                                                 : std::string();
+                                                                : std::string();
   }
 };
 

@@ -81,7 +81,8 @@ TEST(TCSVImportClass, ClaimsCsvFilesOfPrintableText) {
       {std::string("a\0b", 3), false},
       {"\x1B[0m", false},
   };
-  for (const auto& h : heads) EXPECT_EQ(TCSVImport::CanImport(h.head, "x.csv"), h.accepted) << h.head;
+  for (const auto& h : heads)
+    EXPECT_EQ(TCSVImport::CanImport(h.head, "x.csv"), h.accepted) << h.head;
 }
 
 TEST(TCSVImportClass, RegisteredFirstAndChosenForPlainText) {
@@ -230,8 +231,7 @@ TEST_F(CsvTest, HeaderRow) {
     int dataRows;
   } cases[] = {
       {1, {"Art", "B", "Len"}, 1},  // trimmed; an empty cell keeps its letter
-      {0, {"x", "y", "C"}, 2},
-      {-1, {"A", "B", "C"}, 3},
+      {0, {"x", "y", "C"}, 2},     {-1, {"A", "B", "C"}, 3},
       {3, {"A", "B", "C"}, -1},  // beyond the file: only the row count
       {7, {"A", "B", "C"}, -5},
   };
@@ -334,7 +334,8 @@ TEST_F(CsvTest, AsciiMapFromIni) {
       {"only zero entries", "[asciimap]\r\n0=0\r\n65=0\r\n", false, "ABBA", "ABBA"},
       {"another section", "[other]\r\n65=66\r\n", false, "ABBA", "ABBA"},
       {"values beyond a byte are ignored", "[asciimap]\r\n65=300\r\n66=-1\r\n", false, "AB", "AB"},
-      {"bytes above 127", "[asciimap]\r\n228=97\r\n252=117\r\n", true, "M\xFCller \xE4", "Muller a"},
+      {"bytes above 127", "[asciimap]\r\n228=97\r\n252=117\r\n", true, "M\xFCller \xE4",
+       "Muller a"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
