@@ -10,6 +10,7 @@
 #include "conversion/converter_doubles.h"
 #include "foundation/hnx_errorsystem.h"
 #include "foundation/hnx_exceptions.h"
+#include "foundation/hnx_resourcestrings.h"
 #include "foundation/log_test_support.h"
 #include "importers/import_csv.h"
 #include "importers/register_importers.h"
@@ -808,6 +809,31 @@ TEST_F(ConverterTest, ExceptionLeavingAStageEndsInPhaseSix) {
     EXPECT_EQ(events_.back().Phase, cpCancelled);
     EXPECT_EQ(conv_->Statistics().Phase, cpCancelled);
     EXPECT_TRUE(Logged("[Error ]", c.what));
+  }
+}
+
+TEST_F(ConverterTest, MessagesFollowTheLanguage) {
+  const struct {
+    const char* language;
+    std::function<void(TConverter&)> setup;
+    const char* text;
+  } cases[] = {
+      {"de_DE", [](TConverter& c) { Recorder(c).existingLists = {"JOB1"}; },
+       "Die folgende Kabelliste existiert bereits und wird NICHT \xFC"
+       "berschrieben:\r\nJOB1"},
+      {"fr_FR", ZeroLengthOfW2,
+       "Le fil suivant n'est pas valide et ne sera pas repris (article/position)\r\nW2/2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    Fresh();
+    Source(kThreeWires);
+    c.setup(*conv_);
+    SelectLanguage(c.language);
+    EXPECT_THROW(conv_->Run(), SilentAbort);
+    SelectLanguage("en_EN");
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_TRUE(Contains(shown_[0], c.text)) << shown_[0];
   }
 }
 
