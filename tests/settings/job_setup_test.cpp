@@ -10,6 +10,7 @@
 #include "settings/db_crimpcontact.h"
 #include "settings/db_fontsettings.h"
 #include "settings/db_keyvaluelist.h"
+#include "foundation/hnx_resourcestrings.h"
 #include "settings_test_util.h"
 
 namespace hnx {
@@ -121,6 +122,19 @@ TEST(DataManagerModules, OpenAllOpensTheSettingsModulesWithTheirDeleteRules) {
   }
   EXPECT_EQ(manager.KeyValueListInventory->RecordSet().RecordCount(), 1);
   ErrorSystem().OnDisplay = nullptr;
+}
+
+TEST(SettingsTexts, LabelsAndMessagesFollowTheLanguage) {
+  TDBSQLiteConnection unconnected;
+  SelectLanguage("de_DE");
+  EXPECT_EQ(TDBCrimpContact(unconnected).RecordSet().FieldByName("StripLength").DisplayLabel(), "Abisolierl\xE4nge");
+  EXPECT_EQ(ErrorSystem().MessageText(172, 1, nullptr, {}),
+            "Indexverletzung: Vermutlich ist der Name eines Schemas nicht eindeutig.");
+  SelectLanguage("fr_FR");
+  EXPECT_EQ(TDBKeyvalueListInventory(unconnected).RecordSet().FieldByName("ListName").DisplayLabel(),
+            "Nom de la liste de substitution");
+  SelectLanguage("en_EN");
+  EXPECT_EQ(TDBConvertSchemes(unconnected).RecordSet().FieldByName("TABLENAME").DisplayLabel(), "Scheme name");
 }
 
 }  // namespace
