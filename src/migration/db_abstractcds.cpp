@@ -314,9 +314,7 @@ std::vector<TFieldValue> TDBAbstractCDS::ReadRowValues(const TPacketRow& row, co
   std::vector<TFieldValue> values;
   for (const TCDSField& f : fields) {
     if (f.Kind == cfNested) continue;
-    const TPacketField* fileField = FindFileField(fileFields, f.FieldName);
-    if (!fileField) throw EDataPacketError(fileName_ + ": Feld \"" + f.FieldName + "\" nicht gefunden");
-    const std::string* text = row.Find(fileField->Name);
+    const std::string* text = row.Find(FindFileField(fileFields, f.FieldName)->Name);
     try {
       values.push_back(text ? ParsePacketValue(*text, f.Kind) : TFieldValue{});
     } catch (const EDataPacketError& e) {
@@ -327,19 +325,24 @@ std::vector<TFieldValue> TDBAbstractCDS::ReadRowValues(const TPacketRow& row, co
   return values;
 }
 
+void TDBAbstractCDS::CheckFieldsPresent(const std::vector<TCDSField>& fields,
+                                        const std::vector<TPacketField>& fileFields) const {
+  for (const TCDSField& f : fields) {
+    const TPacketField* fileField = FindFileField(fileFields, f.FieldName);
+    if (!fileField) throw EDataPacketError(fileName_ + ": Feld \"" + f.FieldName + "\" nicht gefunden");
+    if (f.Kind == cfNested) CheckFieldsPresent(f.Nested, fileField->Nested);
+  }
+}
+
 void TDBAbstractCDS::LoadPacket(const TDataPacket& packet) {
+  // Checked before the rows, so a file without rows is refused as well.
+  CheckFieldsPresent(layout_, packet.Fields);
   std::vector<std::vector<TFieldValue>> rows;
   for (size_t r = 0; r < packet.Rows.size(); ++r)
     rows.push_back(ReadRowValues(packet.Rows[r], layout_, packet.Fields, r + 1));
-  // Nested tables: fields checked even when no row has nested rows.
   std::vector<std::pair<size_t, const TPacketField*>> nestedFields;
-  for (size_t i = 0; i < layout_.size(); ++i) {
-    if (layout_[i].Kind != cfNested) continue;
-    const TPacketField* fileField = packet.FindField(layout_[i].FieldName);
-    if (!fileField) throw EDataPacketError(fileName_ + ": Feld \"" + layout_[i].FieldName + "\" nicht gefunden");
-    ReadRowValues(TPacketRow{}, layout_[i].Nested, fileField->Nested, 0);
-    nestedFields.emplace_back(i, fileField);
-  }
+  for (size_t i = 0; i < layout_.size(); ++i)
+    if (layout_[i].Kind == cfNested) nestedFields.emplace_back(i, packet.FindField(layout_[i].FieldName));
   TRecordSet& set = RecordSet();
   set.CreateDataSet();
   set.LoadRows(std::move(rows));

@@ -105,7 +105,9 @@ class TDBAbstractCDS : public TDBAbstract {
   void AddInsertStatement(const std::string& sql) { insertStatements_.push_back(sql); }
 
  private:
-  // The values of the non-nested fields of one row of the file.
+  // Raises EDataPacketError for the first field (nested ones included) the file lacks.
+  void CheckFieldsPresent(const std::vector<TCDSField>& fields, const std::vector<TPacketField>& fileFields) const;
+  // The values of the non-nested fields of one row of the file, whose fields were checked.
   std::vector<TFieldValue> ReadRowValues(const TPacketRow& row, const std::vector<TCDSField>& fields,
                                          const std::vector<TPacketField>& fileFields, size_t rowNumber) const;
 

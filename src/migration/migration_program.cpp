@@ -86,9 +86,15 @@ void InitMigrationProgram() {
 
 std::string UpdatedFileMask(const std::string& mask) {
   const std::string upper = UpperCase(mask);
-  const size_t pos = upper.find("*.XLS;*.XLSX");
-  if (pos == std::string::npos || upper.find("*.XLSM") != std::string::npos) return mask;
-  return mask.substr(0, pos) + "*.xls;*.xlsm;*.xlsx" + mask.substr(pos + 12);
+  const std::string old = "*.XLS;*.XLSX";
+  if (upper.find(old) == std::string::npos || upper.find("*.XLSM") != std::string::npos) return mask;
+  std::string result;
+  size_t from = 0;
+  for (size_t pos = upper.find(old); pos != std::string::npos; pos = upper.find(old, from)) {
+    result += mask.substr(from, pos - from) + "*.xls;*.xlsm;*.xlsx";
+    from = pos + old.size();
+  }
+  return result + mask.substr(from);
 }
 
 TMigrationSetup::TMigrationSetup(const std::string& dataDirectory)

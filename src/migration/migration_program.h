@@ -52,8 +52,8 @@ class TMigrationSetup {
   bool changed_ = false;
 };
 
-// The mask with "*.xls;*.xlsx" (ignoring case) replaced by "*.xls;*.xlsm;*.xlsx"
-// when it lacks "*.xlsm"; otherwise unchanged.
+// The mask with every "*.xls;*.xlsx" (ignoring case) replaced by
+// "*.xls;*.xlsm;*.xlsx" when it lacks "*.xlsm"; otherwise unchanged.
 std::string UpdatedFileMask(const std::string& mask);
 
 // Texts the program shows (Windows-1252).
