@@ -198,6 +198,11 @@ void TAppDatabaseConverter::Abandon() {
     }
   }
   if (createdDatabase_) {
+    // The modules use the connection: they go first.
+    machines_.reset();
+    schemes_.reset();
+    fonts_.reset();
+    contacts_.reset();
     connection_.reset();
     unlink(DatabasePath().c_str());
     createdDatabase_ = false;
