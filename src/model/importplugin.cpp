@@ -61,25 +61,20 @@ void TImportPlugin::SetHeaderRow(int32_t row) {
   HeaderRow = row;
 }
 
-std::string TImportPlugin::GetTableName(int index) {
-  if (!EnsureOpen() || index < 0 || index >= static_cast<int>(TableNames.size())) return {};
-  return TableNames[static_cast<size_t>(index)];
+std::string TImportPlugin::NameAt(const std::vector<std::string>& names, int index) {
+  if (!EnsureOpen() || index < 0 || index >= static_cast<int>(names.size())) return {};
+  return names[static_cast<size_t>(index)];
 }
 
-int TImportPlugin::GetTableCount() {
-  if (TableNames.empty()) EnsureOpen();
-  return static_cast<int>(TableNames.size());
+int TImportPlugin::NameCount(const std::vector<std::string>& names) {
+  if (names.empty()) EnsureOpen();
+  return static_cast<int>(names.size());
 }
 
-std::string TImportPlugin::GetColumnName(int index) {
-  if (!EnsureOpen() || index < 0 || index >= static_cast<int>(ColumnNames.size())) return {};
-  return ColumnNames[static_cast<size_t>(index)];
-}
-
-int TImportPlugin::GetColumnCount() {
-  if (ColumnNames.empty()) EnsureOpen();
-  return static_cast<int>(ColumnNames.size());
-}
+std::string TImportPlugin::GetTableName(int index) { return NameAt(TableNames, index); }
+int TImportPlugin::GetTableCount() { return NameCount(TableNames); }
+std::string TImportPlugin::GetColumnName(int index) { return NameAt(ColumnNames, index); }
+int TImportPlugin::GetColumnCount() { return NameCount(ColumnNames); }
 
 int TImportPlugin::GetActiveTableIndex() const {
   for (size_t i = 0; i < TableNames.size(); ++i)

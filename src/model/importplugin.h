@@ -89,6 +89,10 @@ class TImportPlugin : public TObject {
   void GetRowValues(std::vector<std::string>& values);
 
  private:
+  // An entry of TableNames or ColumnNames after opening, or empty text.
+  std::string NameAt(const std::vector<std::string>& names, int index);
+  int NameCount(const std::vector<std::string>& names);
+
   uint8_t openState_ = 0;  // 0 not tried, 1 opened, 2 failed
 };
 

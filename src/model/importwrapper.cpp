@@ -194,40 +194,65 @@ TImportWire::TImportWire(bool allowZeroLength, bool allowEmptyNumbers)
 
 TImportWire::~TImportWire() = default;
 
+const std::string& TImportWire::Rare(std::string TRareTexts::*member) const {
+  return rare_ ? (*rare_).*member : kEmpty;
+}
+
+void TImportWire::SetRare(std::string TRareTexts::*member, std::string_view value) {
+  if (!rare_) {
+    if (value.empty()) return;
+    rare_ = std::make_unique<TRareTexts>();
+  }
+  (*rare_).*member = ShortText(value);
+}
+
+void TImportWire::SetJobName(std::string_view value) {
+  if (!rare_) {
+    if (value.empty()) return;
+    rare_ = std::make_unique<TRareTexts>();
+  }
+  rare_->jobName = value;
+}
+
 void TImportWire::SetLabel(std::string_view value) { label_ = ShortText(value); }
 void TImportWire::SetWireType(std::string_view value) { wireType_ = ShortText(value); }
 void TImportWire::SetColor(std::string_view value) { color_ = ShortText(value); }
 void TImportWire::SetArticleNo(std::string_view value) { articleNo_ = ShortText(value); }
 void TImportWire::SetContactRight(std::string_view value) { contactRight_ = ShortText(value); }
 void TImportWire::SetContactLeft(std::string_view value) { contactLeft_ = ShortText(value); }
-void TImportWire::SetSealRight(std::string_view value) { sealRight_ = ShortText(value); }
-void TImportWire::SetSealLeft(std::string_view value) { sealLeft_ = ShortText(value); }
-void TImportWire::SetVconRight(std::string_view value) { vconRight_ = ShortText(value); }
-void TImportWire::SetVconLeft(std::string_view value) { vconLeft_ = ShortText(value); }
-void TImportWire::SetPrtFontSets(std::string_view value) { prtFontSets_ = ShortText(value); }
-void TImportWire::SetConnectorName(std::string_view value) { connectorName_ = ShortText(value); }
-void TImportWire::SetConnectorPin(std::string_view value) { connectorPin_ = ShortText(value); }
+void TImportWire::SetSealRight(std::string_view value) { SetRare(&TRareTexts::sealRight, value); }
+void TImportWire::SetSealLeft(std::string_view value) { SetRare(&TRareTexts::sealLeft, value); }
+void TImportWire::SetVconRight(std::string_view value) { SetRare(&TRareTexts::vconRight, value); }
+void TImportWire::SetVconLeft(std::string_view value) { SetRare(&TRareTexts::vconLeft, value); }
+void TImportWire::SetPrtFontSets(std::string_view value) {
+  SetRare(&TRareTexts::prtFontSets, value);
+}
+void TImportWire::SetConnectorName(std::string_view value) {
+  SetRare(&TRareTexts::connectorName, value);
+}
+void TImportWire::SetConnectorPin(std::string_view value) {
+  SetRare(&TRareTexts::connectorPin, value);
+}
 void TImportWire::SetUnifiedColor(std::string_view value) { unifiedColor_ = ShortText(value); }
 void TImportWire::SetMaterialNumber(std::string_view value) { materialNumber_ = ShortText(value); }
 
 const std::string& TImportWire::Combine(int index) const {
   if (index < 0 || index > 4) throw std::out_of_range("COMBINE index " + std::to_string(index));
-  return combine_ ? (*combine_)[static_cast<size_t>(index)] : kEmpty;
+  return rare_ ? rare_->combine[static_cast<size_t>(index)] : kEmpty;
 }
 
 void TImportWire::SetCombine(int index, std::string_view value) {
   if (index < 0 || index > 4) throw std::out_of_range("COMBINE index " + std::to_string(index));
-  if (!combine_) {
+  if (!rare_) {
     if (value.empty()) return;
-    combine_ = std::make_unique<std::array<std::string, 5>>();
+    rare_ = std::make_unique<TRareTexts>();
   }
-  (*combine_)[static_cast<size_t>(index)] = ShortText(value);
+  rare_->combine[static_cast<size_t>(index)] = ShortText(value);
 }
 
 void TImportWire::Clear() {
   Owner = nullptr;
   LeadBatch = -1;
-  jobName_.clear();
   WireOperator.Assign(TWOperator());
   articleNo_.clear();
   materialNumber_.clear();
@@ -248,17 +273,25 @@ void TImportWire::Clear() {
   ActualBatch = 0;
   Multiplier = 1;
   BuendelNr = 0;
-  connectorName_.clear();
-  connectorPin_.clear();
   unifiedColor_.clear();
   PreActive = 0;
   contactRight_.clear();
   contactLeft_.clear();
-  prtFontSets_.clear();
   layer2_.fill(0);
   outer_.reset();
-  combine_.reset();
   // Seals, VCON values and print entries stay.
+  if (rare_) {
+    if (rare_->sealRight.empty() && rare_->sealLeft.empty() && rare_->vconRight.empty() &&
+        rare_->vconLeft.empty()) {
+      rare_.reset();
+    } else {
+      rare_->jobName.clear();
+      rare_->prtFontSets.clear();
+      rare_->connectorName.clear();
+      rare_->connectorPin.clear();
+      for (std::string& c : rare_->combine) c.clear();
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -462,7 +495,7 @@ bool TImportWire::GetAsString(TFieldId field, std::string& value) const {
   }
 
   switch (field) {
-    case TFieldId::JOBNAME: value = jobName_; return true;
+    case TFieldId::JOBNAME: value = JobName(); return true;
     case TFieldId::LABEL: value = label_; return true;
     case TFieldId::MATERIALARTIKELNO: value = GetMaterialNumber(); return true;
     case TFieldId::WIRETYPE: value = wireType_; return true;
@@ -486,7 +519,7 @@ bool TImportWire::GetAsString(TFieldId field, std::string& value) const {
     case TFieldId::LEADBATCH: value = std::to_string(LeadBatch); return true;
     case TFieldId::ACTUALCOUNT: value = std::to_string(ActualCount); return true;
     case TFieldId::ACTUALBATCH: value = std::to_string(ActualBatch); return true;
-    case TFieldId::PRTFONTSETS: value = prtFontSets_; return true;
+    case TFieldId::PRTFONTSETS: value = PrtFontSets(); return true;
     default:
       // Unknown, and the write-only FRONTSTRIPTYPE, FRONTSTRIPSLIT, REARSTRIPTYPE,
       // REARSTRIPSLIT, PREACTIVE, POSTACTIVE, BUENDELNR, seals and VCON values.
@@ -548,7 +581,7 @@ void TImportWire::DecideRearStripType() {
 void TImportWire::AssignWire(const TImportWire& source) {
   if (&source == this) return;
   Owner = source.Owner;
-  jobName_ = source.jobName_;
+  SetJobName(source.JobName());
   LeadBatch = source.LeadBatch;
   label_ = source.label_;
   articleNo_ = source.articleNo_;
@@ -572,13 +605,13 @@ void TImportWire::AssignWire(const TImportWire& source) {
   SetPostActive(source.GetPostActive());
   contactRight_ = source.contactRight_;
   contactLeft_ = source.contactLeft_;
-  sealRight_ = source.sealRight_;
-  sealLeft_ = source.sealLeft_;
-  vconRight_ = source.vconRight_;
-  vconLeft_ = source.vconLeft_;
-  connectorName_ = source.connectorName_;
+  SetSealRight(source.SealRight());
+  SetSealLeft(source.SealLeft());
+  SetVconRight(source.VconRight());
+  SetVconLeft(source.VconLeft());
+  SetConnectorName(source.ConnectorName());
   BuendelNr = source.BuendelNr;
-  prtFontSets_ = source.prtFontSets_;
+  SetPrtFontSets(source.PrtFontSets());
   layer2_ = source.layer2_;
   outer_ = source.outer_ ? std::make_unique<TOuterValues>(*source.outer_) : nullptr;
   printEntries_.AssignFrom(source.printEntries_);

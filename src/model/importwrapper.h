@@ -214,8 +214,8 @@ class TImportWire : public TObject {
   TWOperator WireOperator;
 
   // --- Texts -----------------------------------------------------------
-  const std::string& JobName() const { return jobName_; }
-  void SetJobName(std::string_view value) { jobName_ = value; }  // not cut
+  const std::string& JobName() const { return Rare(&TRareTexts::jobName); }
+  void SetJobName(std::string_view value);  // a text: not cut
   const std::string& Label() const { return label_; }
   void SetLabel(std::string_view value);
   const std::string& WireType() const { return wireType_; }
@@ -228,23 +228,23 @@ class TImportWire : public TObject {
   void SetContactRight(std::string_view value);
   const std::string& ContactLeft() const { return contactLeft_; }
   void SetContactLeft(std::string_view value);
-  const std::string& SealRight() const { return sealRight_; }
+  const std::string& SealRight() const { return Rare(&TRareTexts::sealRight); }
   void SetSealRight(std::string_view value);
-  const std::string& SealLeft() const { return sealLeft_; }
+  const std::string& SealLeft() const { return Rare(&TRareTexts::sealLeft); }
   void SetSealLeft(std::string_view value);
-  const std::string& VconRight() const { return vconRight_; }
+  const std::string& VconRight() const { return Rare(&TRareTexts::vconRight); }
   void SetVconRight(std::string_view value);
-  const std::string& VconLeft() const { return vconLeft_; }
+  const std::string& VconLeft() const { return Rare(&TRareTexts::vconLeft); }
   void SetVconLeft(std::string_view value);
-  const std::string& PrtFontSets() const { return prtFontSets_; }
+  const std::string& PrtFontSets() const { return Rare(&TRareTexts::prtFontSets); }
   void SetPrtFontSets(std::string_view value);
   // COMBINE00 ... COMBINE04 (index 0 to 4).
   const std::string& Combine(int index) const;
   void SetCombine(int index, std::string_view value);
   // Filled by the connector-name filters, no field identifier.
-  const std::string& ConnectorName() const { return connectorName_; }
+  const std::string& ConnectorName() const { return Rare(&TRareTexts::connectorName); }
   void SetConnectorName(std::string_view value);
-  const std::string& ConnectorPin() const { return connectorPin_; }
+  const std::string& ConnectorPin() const { return Rare(&TRareTexts::connectorPin); }
   void SetConnectorPin(std::string_view value);
   // Set by the colour unification, read by the Kappa export; no field identifier.
   const std::string& UnifiedColor() const { return unifiedColor_; }
@@ -355,10 +355,23 @@ class TImportWire : public TObject {
     std::array<std::array<double, 4>, 4> layers{};  // [layer - 3][TLayerBase]
     std::array<std::array<double, 4>, 5> slits{};   // [slit - 1][TSlitValue]
   };
+  // Texts that most wires leave empty, likewise created when one is set.
+  struct TRareTexts {
+    std::string jobName;
+    std::string sealRight;
+    std::string sealLeft;
+    std::string vconRight;
+    std::string vconLeft;
+    std::string prtFontSets;
+    std::string connectorName;
+    std::string connectorPin;
+    std::array<std::string, 5> combine;
+  };
+  const std::string& Rare(std::string TRareTexts::*member) const;
+  void SetRare(std::string TRareTexts::*member, std::string_view value);  // cut at 255
 
   std::array<double, 4> layer2_{};  // TLayerBase order
   std::unique_ptr<TOuterValues> outer_;
-  std::string jobName_;
   std::string label_;
   std::string materialNumber_;
   std::string wireType_;
@@ -366,15 +379,8 @@ class TImportWire : public TObject {
   std::string articleNo_;
   std::string contactRight_;
   std::string contactLeft_;
-  std::string sealRight_;
-  std::string sealLeft_;
-  std::string vconRight_;
-  std::string vconLeft_;
-  std::string prtFontSets_;
-  std::string connectorName_;
-  std::string connectorPin_;
   std::string unifiedColor_;
-  std::unique_ptr<std::array<std::string, 5>> combine_;
+  std::unique_ptr<TRareTexts> rare_;
   TRecWirePrintingList printEntries_;
 };
 
