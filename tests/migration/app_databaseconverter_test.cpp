@@ -351,15 +351,7 @@ TEST_F(MigrationTest, ScriptsGoToTheDataDirectory) {
 TEST_F(MigrationTest, FailingTableCreationLeavesTheDatabaseAsItWas) {
   MigrationDir dir;
   dir.PutAll();
-  {
-    auto c = std::make_unique<TDBSQLiteConnection>();
-    c->SetDirectory(dir.Dir());
-    c->SetDatabaseName("hnx.sqb");
-    c->SetCreateIfMissing(true);
-    c->SetConnected(true);
-    // Machines, fonts and contacts are created before the schemes' child table clashes with this view.
-    c->ExecSQL("create view columnmappings as select 1 as x");
-  }
+  test::CreateDatabaseThatRefusesTheTables(dir.Dir());
   const std::string before = DumpDatabase(dir.Dir());
   try {
     Migrate(dir);
@@ -385,12 +377,7 @@ TEST_F(MigrationTest, FailingCopyKeepsNothing) {
     test::WriteFile(dir.Path("fontsettings.xml"), fonts);
     std::string before;
     if (existingFile) {
-      auto c = std::make_unique<TDBSQLiteConnection>();
-      c->SetDirectory(dir.Dir());
-      c->SetDatabaseName("hnx.sqb");
-      c->SetCreateIfMissing(true);
-      c->SetConnected(true);
-      c.reset();
+      test::OpenDatabase(dir.Dir(), true);
       before = DumpDatabase(dir.Dir());
     }
     try {

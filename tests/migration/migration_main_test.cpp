@@ -80,14 +80,7 @@ TEST(MigrationProgram, ExitCodesOfFailures) {
   // Preparing the tables fails: reported, nothing kept.
   MigrationDir dir;
   dir.PutAll();
-  {
-    auto c = std::make_unique<TDBSQLiteConnection>();
-    c->SetDirectory(dir.Dir());
-    c->SetDatabaseName("hnx.sqb");
-    c->SetCreateIfMissing(true);
-    c->SetConnected(true);
-    c->ExecSQL("create view columnmappings as select 1 as x");
-  }
+  test::CreateDatabaseThatRefusesTheTables(dir.Dir());
   const std::string before = test::DumpDatabase(dir.Dir());
   const TRun prepare = RunProgram(dir.Dir(), "-start");
   EXPECT_EQ(prepare.exitCode, migration::kExitRunFailed);

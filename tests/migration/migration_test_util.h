@@ -31,12 +31,20 @@ class MigrationDir {
   TempDir dir_;
 };
 
-inline std::unique_ptr<TDBSQLiteConnection> OpenDatabase(const std::string& dir) {
+// The settings database of the data directory; created empty when create is set.
+inline std::unique_ptr<TDBSQLiteConnection> OpenDatabase(const std::string& dir, bool create = false) {
   auto c = std::make_unique<TDBSQLiteConnection>();
   c->SetDirectory(dir);
   c->SetDatabaseName("hnx.sqb");
+  c->SetCreateIfMissing(create);
   c->SetConnected(true);
   return c;
+}
+
+// A database on which preparing the tables fails: machines, fonts and
+// contacts are created before the schemes' child table clashes with a view.
+inline void CreateDatabaseThatRefusesTheTables(const std::string& dir) {
+  OpenDatabase(dir, true)->ExecSQL("create view columnmappings as select 1 as x");
 }
 
 // Every table with its rows as text (tables by name, rows in stored order),
