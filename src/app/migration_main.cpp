@@ -25,12 +25,14 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "-start") == 0) return RunUnattended(std::cout, std::cerr);
 #ifdef HNX_HAVE_GUI
   if (!hnx::DisplayAvailable()) {
-    std::cerr << "hnx_sqlite_migration: no display for the window; \"-start\" runs the migration without it.\n";
+    std::cerr << "hnx_sqlite_migration: no display for the window; \"-start\" runs the migration "
+                 "without it.\n";
     return kExitNoWindow;
   }
   return hnx::RunMigrationWindow(argc, argv);
 #else
-  std::cerr << "hnx_sqlite_migration: built without its window; \"-start\" runs the migration without it.\n";
+  std::cerr << "hnx_sqlite_migration: built without its window; \"-start\" runs the migration "
+               "without it.\n";
   return kExitNoWindow;
 #endif
 }

@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <clocale>
 #include <cstdlib>
 
@@ -18,7 +17,9 @@ namespace hnx {
 
 namespace {
 
-QString ToQt(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
+QString ToQt(const std::string& cp1252) {
+  return QString::fromStdString(Cp1252ToUtf8(cp1252));
+}
 
 int ShowMessage(const std::string& text, THnxMessageLevel level) {
   QWidget* parent = QApplication::activeWindow();
@@ -26,9 +27,15 @@ int ShowMessage(const std::string& text, THnxMessageLevel level) {
   switch (level) {
     case mlConfirmation:
       return QMessageBox::question(parent, title, ToQt(text)) == QMessageBox::Yes ? mrYes : mrNo;
-    case mlWarning: QMessageBox::warning(parent, title, ToQt(text)); break;
-    case mlInformation: QMessageBox::information(parent, title, ToQt(text)); break;
-    default: QMessageBox::critical(parent, title, ToQt(text)); break;
+    case mlWarning:
+      QMessageBox::warning(parent, title, ToQt(text));
+      break;
+    case mlInformation:
+      QMessageBox::information(parent, title, ToQt(text));
+      break;
+    default:
+      QMessageBox::critical(parent, title, ToQt(text));
+      break;
   }
   return mrOk;
 }
@@ -36,10 +43,15 @@ int ShowMessage(const std::string& text, THnxMessageLevel level) {
 }  // namespace
 
 TForm1::TForm1(const std::string& dataDirectory, QWidget* parent)
-    : QWidget(parent), converter_(std::make_unique<migration::TAppDatabaseConverter>(dataDirectory)) {
-  setWindowTitle(ToQt("HNX Daten\xFC" "bernahme in SQLite Datenbank"));
+    : QWidget(parent),
+      converter_(std::make_unique<migration::TAppDatabaseConverter>(dataDirectory)) {
+  setWindowTitle(
+      ToQt("HNX Daten\xFC"
+           "bernahme in SQLite Datenbank"));
   resize(410, 144);
-  Button1 = new QPushButton(ToQt("Alte Daten \xFC" "bernehmen"), this);
+  Button1 = new QPushButton(ToQt("Alte Daten \xFC"
+                                 "bernehmen"),
+                            this);
   Button1->setObjectName("Button1");
   QFont font = Button1->font();
   font.setPointSize(font.pointSize() * 3 / 2);
@@ -56,7 +68,8 @@ void TForm1::Button1Click() {
   Button1->setEnabled(false);
   try {
     const migration::TMigrationResult result = converter_->ConvertAll();
-    if (result.AlreadyMigrated) QMessageBox::information(this, windowTitle(), ToQt(migration::kAlreadyMigratedText));
+    if (result.AlreadyMigrated)
+      QMessageBox::information(this, windowTitle(), ToQt(migration::kAlreadyMigratedText));
   } catch (const migration::EMigrationTerminate& e) {
     QMessageBox::critical(this, ToQt(e.Caption()), ToQt(e.what()));
     LogError("TForm1", e.Reason());

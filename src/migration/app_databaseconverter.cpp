@@ -70,7 +70,8 @@ void TAppDatabaseConverter::Connect() {
   const bool create = !FileIsPresent(path);
   if (create) {
     if (!ForceDirectories(dataDirectory_))
-      throw EMigrationTerminate(-2, invalidPath + "\r\n\r\n" + path, "Fataler Fehler", "DatabasePath invalid");
+      throw EMigrationTerminate(-2, invalidPath + "\r\n\r\n" + path, "Fataler Fehler",
+                                "DatabasePath invalid");
     LogLevel(llAlways, kSource, "Keine Datenbank vorhanden, sie wird angelegt: " + path);
   }
   LogDetail(kSource, "Erzeuge Datenbankverbindung zu SQLite Datenbank!");
@@ -84,10 +85,12 @@ void TAppDatabaseConverter::Connect() {
     connection.reset();
     if (create) {
       unlink(path.c_str());
-      throw EMigrationTerminate(-2, invalidPath + "\r\n\r\n" + e.what(), "Fataler Fehler", "DatabasePath invalid");
+      throw EMigrationTerminate(-2, invalidPath + "\r\n\r\n" + e.what(), "Fataler Fehler",
+                                "DatabasePath invalid");
     }
-    throw EMigrationTerminate(-1, e.what(), "Fehler beim Erzeugen der SQLite Verbindung",
-                              std::string("Fehler beim Erzeugen der SQLite-Komponenten ") + e.what());
+    throw EMigrationTerminate(
+        -1, e.what(), "Fehler beim Erzeugen der SQLite Verbindung",
+        std::string("Fehler beim Erzeugen der SQLite-Komponenten ") + e.what());
   }
   connection->SetCreateIfMissing(false);
   connection_ = std::move(connection);
@@ -108,7 +111,9 @@ void TAppDatabaseConverter::CreateSQLTable(TDBAbstractCDS& module, const std::st
 
 void TAppDatabaseConverter::PrepareTables() {
   Connect();
-  LogDetail(kSource, "Datenbankstruktur wird gepr\xFC" "ft");
+  LogDetail(kSource,
+            "Datenbankstruktur wird gepr\xFC"
+            "ft");
   TStepTransaction transaction(*connection_);
   connection_->EnsureSequenceTable();
   auto prepare = [&](std::unique_ptr<TDBAbstractCDS> module) {
@@ -183,7 +188,10 @@ TMigrationResult TAppDatabaseConverter::CopyAllData() {
     }
   }
   if (!failed.empty())
-    throw std::runtime_error("Fehler, Datenbank \xF6" "ffnen: " + failed + ", mtError, [mbOK], 0" + details);
+    throw std::runtime_error(
+        "Fehler, Datenbank \xF6"
+        "ffnen: " +
+        failed + ", mtError, [mbOK], 0" + details);
   transaction.Commit();
   return result;
 }
@@ -218,13 +226,15 @@ TMigrationResult TAppDatabaseConverter::ConvertAll() {
     try {
       PrepareTables();
     } catch (const SilentAbort&) {
-      throw std::runtime_error("Die Tabellen der Datenbank konnten nicht angelegt werden, es wurde nichts \xFC"
-                               "bernommen.");
+      throw std::runtime_error(
+          "Die Tabellen der Datenbank konnten nicht angelegt werden, es wurde nichts \xFC"
+          "bernommen.");
     } catch (const std::exception& e) {
-      throw std::runtime_error(std::string("Die Tabellen der Datenbank konnten nicht angelegt werden, es wurde "
-                                           "nichts \xFC"
-                                           "bernommen:\r\n") +
-                               e.what());
+      throw std::runtime_error(
+          std::string("Die Tabellen der Datenbank konnten nicht angelegt werden, es wurde "
+                      "nichts \xFC"
+                      "bernommen:\r\n") +
+          e.what());
     }
     result = CopyAllData();
     connection_->Commit();

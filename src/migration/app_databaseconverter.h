@@ -26,7 +26,10 @@ class Tcontactsmodule;
 class EMigrationTerminate : public std::runtime_error {
  public:
   EMigrationTerminate(int exitCode, std::string text, std::string caption, std::string reason)
-      : std::runtime_error(text), exitCode_(exitCode), caption_(std::move(caption)), reason_(std::move(reason)) {}
+      : std::runtime_error(text),
+        exitCode_(exitCode),
+        caption_(std::move(caption)),
+        reason_(std::move(reason)) {}
   int ExitCode() const { return exitCode_; }
   const std::string& Caption() const { return caption_; }
   const std::string& Reason() const { return reason_; }

@@ -1,8 +1,7 @@
 #include "migration/datapacket.h"
 
-#include <pugixml.hpp>
-
 #include <cstring>
+#include <pugixml.hpp>
 #include <sstream>
 
 #include "foundation/hnx_stringutils.h"
@@ -33,7 +32,9 @@ pugi::xml_node ChildIgnoringCase(const pugi::xml_node& node, const char* name) {
   return {};
 }
 
-std::string Text(const char* utf8) { return Utf8ToCp1252(utf8); }
+std::string Text(const char* utf8) {
+  return Utf8ToCp1252(utf8);
+}
 
 std::vector<TPacketField> ReadFields(const pugi::xml_node& fieldsNode) {
   std::vector<TPacketField> fields;
@@ -44,7 +45,8 @@ std::vector<TPacketField> ReadFields(const pugi::xml_node& fieldsNode) {
     field.FieldType = AttributeIgnoringCase(node, "fieldtype").value();
     field.SubType = AttributeIgnoringCase(node, "subtype").value();
     field.Width = StrToIntDef(AttributeIgnoringCase(node, "width").value(), 0);
-    if (pugi::xml_node nested = ChildIgnoringCase(node, "FIELDS")) field.Nested = ReadFields(nested);
+    if (pugi::xml_node nested = ChildIgnoringCase(node, "FIELDS"))
+      field.Nested = ReadFields(nested);
     fields.push_back(std::move(field));
   }
   return fields;
@@ -113,7 +115,8 @@ TPacketRows EffectiveRows(std::vector<TRawRow> raw, const std::string& changeLog
     if (!keep[static_cast<size_t>(i)]) continue;
     if (r.state & kRowDeleted) {
       keep[static_cast<size_t>(i)] = false;
-    } else if (triples.empty() && (r.state & kRowModified) && !(r.state & kRowInserted) && lastKept >= 0) {
+    } else if (triples.empty() && (r.state & kRowModified) && !(r.state & kRowInserted) &&
+               lastKept >= 0) {
       // Without a log a modification follows the row it changes.
       Merge(raw[static_cast<size_t>(lastKept)].row, r.row);
       keep[static_cast<size_t>(i)] = false;

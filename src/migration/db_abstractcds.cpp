@@ -15,18 +15,25 @@ namespace hnx::migration {
 namespace {
 
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && SameText(std::string_view(text).substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() &&
+         SameText(std::string_view(text).substr(0, prefix.size()), prefix);
 }
 
 TFieldType RecordSetType(TCDSFieldKind kind) {
   switch (kind) {
-    case cfString: return ftString;
-    case cfSmallint: return ftSmallint;
-    case cfInteger: return ftInteger;
-    case cfBoolean: return ftBoolean;
+    case cfString:
+      return ftString;
+    case cfSmallint:
+      return ftSmallint;
+    case cfInteger:
+      return ftInteger;
+    case cfBoolean:
+      return ftBoolean;
     case cfCurrency:
-    case cfFloat: return ftFloat;
-    case cfNested: break;
+    case cfFloat:
+      return ftFloat;
+    case cfNested:
+      break;
   }
   return ftUnknown;
 }
@@ -65,14 +72,16 @@ bool ParseFloat(std::string text, double& value) {
   // A comma written as the decimal separator, where no point is.
   if (text.find('.') == std::string::npos) {
     const size_t comma = text.find(',');
-    if (comma != std::string::npos && text.find(',', comma + 1) == std::string::npos) text[comma] = '.';
+    if (comma != std::string::npos && text.find(',', comma + 1) == std::string::npos)
+      text[comma] = '.';
   }
   const char* last = text.data() + text.size();
   const auto result = std::from_chars(text.data(), last, value, std::chars_format::general);
   return result.ec == std::errc() && result.ptr == last && std::isfinite(value);
 }
 
-const TPacketField* FindFileField(const std::vector<TPacketField>& fileFields, const std::string& name) {
+const TPacketField* FindFileField(const std::vector<TPacketField>& fileFields,
+                                  const std::string& name) {
   for (const TPacketField& f : fileFields)
     if (SameText(f.Name, name)) return &f;
   return nullptr;
@@ -86,14 +95,22 @@ TPacketField PacketFieldOf(const TCDSField& f) {
       field.FieldType = "string";
       field.Width = f.Size;
       break;
-    case cfSmallint: field.FieldType = "i2"; break;
-    case cfInteger: field.FieldType = "i4"; break;
-    case cfBoolean: field.FieldType = "boolean"; break;
+    case cfSmallint:
+      field.FieldType = "i2";
+      break;
+    case cfInteger:
+      field.FieldType = "i4";
+      break;
+    case cfBoolean:
+      field.FieldType = "boolean";
+      break;
     case cfCurrency:
       field.FieldType = "r8";
       field.SubType = "Money";
       break;
-    case cfFloat: field.FieldType = "r8"; break;
+    case cfFloat:
+      field.FieldType = "r8";
+      break;
     case cfNested:
       field.FieldType = "nested";
       for (const TCDSField& n : f.Nested) field.Nested.push_back(PacketFieldOf(n));
@@ -109,17 +126,20 @@ std::vector<const TCDSField*> ValueFields(const std::vector<TCDSField>& layout) 
   return fields;
 }
 
-TPacketRow PacketRowOf(const std::vector<const TCDSField*>& fields, const std::vector<TFieldValue>& values) {
+TPacketRow PacketRowOf(const std::vector<const TCDSField*>& fields,
+                       const std::vector<TFieldValue>& values) {
   TPacketRow row;
   for (size_t i = 0; i < fields.size() && i < values.size(); ++i)
-    if (!IsNullValue(values[i])) row.Values.emplace_back(fields[i]->FieldName, PacketText(values[i], fields[i]->Kind));
+    if (!IsNullValue(values[i]))
+      row.Values.emplace_back(fields[i]->FieldName, PacketText(values[i], fields[i]->Kind));
   return row;
 }
 
 // A default expression as a value: quoted texts lose their quotes.
 TFieldValue DefaultValue(const TCDSField& f) {
   std::string text = Trim(f.DefaultExpression);
-  if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') text = text.substr(1, text.size() - 2);
+  if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
+    text = text.substr(1, text.size() - 2);
   return ParsePacketValue(text, f.Kind);
 }
 
@@ -133,24 +153,34 @@ std::string TableNameOf(const TDBAbstractCDS& module) {
   return StartsWithIgnoringCase(name, "tdb") ? name.substr(3) : name;
 }
 
-std::string TableNameOf(const TCDSField& nestedField) { return LowerCase(ColumnNameOf(nestedField)); }
+std::string TableNameOf(const TCDSField& nestedField) {
+  return LowerCase(ColumnNameOf(nestedField));
+}
 
 std::string ColumnNameOf(const TCDSField& field) {
   for (const char* prefix : {"dst", "contacttable"})
-    if (StartsWithIgnoringCase(field.ComponentName, prefix)) return field.ComponentName.substr(std::string(prefix).size());
+    if (StartsWithIgnoringCase(field.ComponentName, prefix))
+      return field.ComponentName.substr(std::string(prefix).size());
   return field.ComponentName;
 }
 
 std::string SQLTypeOf(const TCDSField& field) {
   std::string type;
   switch (field.Kind) {
-    case cfString: type = "varchar (" + std::to_string(field.Size) + ")"; break;
+    case cfString:
+      type = "varchar (" + std::to_string(field.Size) + ")";
+      break;
     case cfSmallint:
     case cfInteger:
     case cfBoolean:
-    case cfCurrency: type = "int"; break;
-    case cfFloat: type = "float"; break;
-    default: throw std::runtime_error("Data-Type not supported in CreateSQLTable");
+    case cfCurrency:
+      type = "int";
+      break;
+    case cfFloat:
+      type = "float";
+      break;
+    default:
+      throw std::runtime_error("Data-Type not supported in CreateSQLTable");
   }
   if (!field.DefaultExpression.empty()) type += " default " + field.DefaultExpression;
   return type;
@@ -158,7 +188,8 @@ std::string SQLTypeOf(const TCDSField& field) {
 
 void CheckLayout(const std::vector<TCDSField>& layout, const TTableDef& def) {
   auto fail = [&](const std::string& what) {
-    throw std::logic_error("Layout der alten Datei passt nicht zur Tabelle " + def.Name + ": " + what);
+    throw std::logic_error("Layout der alten Datei passt nicht zur Tabelle " + def.Name + ": " +
+                           what);
   };
   size_t column = def.IsChild ? 2 : 1;
   size_t child = 0;
@@ -166,7 +197,8 @@ void CheckLayout(const std::vector<TCDSField>& layout, const TTableDef& def) {
     if (f.Kind == cfNested) {
       if (child >= def.Children.size()) fail("verschachtelte Tabelle " + f.FieldName + " zu viel");
       const TTableDef* childDef = FindTableDef(def.Children[child++]);
-      if (!childDef || childDef->Name != TableNameOf(f)) fail("verschachtelte Tabelle " + f.FieldName);
+      if (!childDef || childDef->Name != TableNameOf(f))
+        fail("verschachtelte Tabelle " + f.FieldName);
       CheckLayout(f.Nested, *childDef);
       continue;
     }
@@ -191,7 +223,8 @@ TFieldValue ParsePacketValue(const std::string& text, TCDSFieldKind kind) {
       int64_t value = 0;
       if (ParseInteger(t, value)) return value;
       double d = 0;
-      if (ParseFloat(t, d) && d == std::floor(d) && std::fabs(d) < 9.0e15) return static_cast<int64_t>(d);
+      if (ParseFloat(t, d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+        return static_cast<int64_t>(d);
       throw EDataPacketError("'" + text + "' ist keine ganze Zahl");
     }
     case cfBoolean: {
@@ -205,7 +238,8 @@ TFieldValue ParsePacketValue(const std::string& text, TCDSFieldKind kind) {
       if (ParseFloat(t, value)) return value;
       throw EDataPacketError("'" + text + "' ist keine Zahl");
     }
-    default: break;
+    default:
+      break;
   }
   throw EDataPacketError("Feldtyp ohne Werte");
 }
@@ -237,8 +271,9 @@ std::vector<TCDSField> LayoutOfPacket(const std::vector<TPacketField>& fields) {
 std::string PacketText(const TFieldValue& value, TCDSFieldKind kind) {
   if (kind == cfBoolean && !IsNullValue(value)) {
     const bool on = std::holds_alternative<double>(value) ? std::get<double>(value) != 0
-                    : std::holds_alternative<int64_t>(value) ? std::get<int64_t>(value) != 0
-                                                              : SameText(std::get<std::string>(value), "TRUE");
+                    : std::holds_alternative<int64_t>(value)
+                        ? std::get<int64_t>(value) != 0
+                        : SameText(std::get<std::string>(value), "TRUE");
     return on ? "TRUE" : "FALSE";
   }
   if (const auto* d = std::get_if<double>(&value)) return ShortestText(*d);
@@ -261,7 +296,8 @@ std::string SqlLiteral(const TFieldValue& value) {
   return quoted + "'";
 }
 
-void SaveScriptFile(const std::string& folder, const std::string& fileName, const std::string& text) {
+void SaveScriptFile(const std::string& folder, const std::string& fileName,
+                    const std::string& text) {
   if (folder.empty()) return;
   try {
     WriteFileAtomic(folder + fileName, Cp1252ToUtf8(text));
@@ -272,7 +308,8 @@ void SaveScriptFile(const std::string& folder, const std::string& fileName, cons
 
 // ------------------------------------------------------------------ TDBAbstractCDS
 
-TDBAbstractCDS::TDBAbstractCDS(TDBSQLiteConnection& connection, std::vector<TCDSField> layout, bool nestedTable)
+TDBAbstractCDS::TDBAbstractCDS(TDBSQLiteConnection& connection, std::vector<TCDSField> layout,
+                               bool nestedTable)
     : TDBAbstract(connection), layout_(std::move(layout)), nestedTable_(nestedTable) {
   AutoApply = false;
   LocalMode = true;
@@ -280,7 +317,9 @@ TDBAbstractCDS::TDBAbstractCDS(TDBSQLiteConnection& connection, std::vector<TCDS
   SetFields(RecordSetDefs(layout_));
 }
 
-void TDBAbstractCDS::dstAfterPost(TRecordSet&) { FireCountsChanged(); }
+void TDBAbstractCDS::dstAfterPost(TRecordSet&) {
+  FireCountsChanged();
+}
 
 void TDBAbstractCDS::SetDefaults(TRecordSet& dataset) {
   LogDetailObj(this, "Neuer Datensatz eingefügt");
@@ -308,7 +347,8 @@ void TDBAbstractCDS::LoadExistingFile(const std::string& fileName) {
   LoadPacket(ReadDataPacket(ReadFileBytes(fileName), fileName));
 }
 
-std::vector<TFieldValue> TDBAbstractCDS::ReadRowValues(const TPacketRow& row, const std::vector<TCDSField>& fields,
+std::vector<TFieldValue> TDBAbstractCDS::ReadRowValues(const TPacketRow& row,
+                                                       const std::vector<TCDSField>& fields,
                                                        const std::vector<TPacketField>& fileFields,
                                                        size_t rowNumber) const {
   std::vector<TFieldValue> values;
@@ -318,8 +358,8 @@ std::vector<TFieldValue> TDBAbstractCDS::ReadRowValues(const TPacketRow& row, co
     try {
       values.push_back(text ? ParsePacketValue(*text, f.Kind) : TFieldValue{});
     } catch (const EDataPacketError& e) {
-      throw EDataPacketError(fileName_ + ", Datensatz " + std::to_string(rowNumber) + ", Feld \"" + f.FieldName +
-                             "\": " + e.what());
+      throw EDataPacketError(fileName_ + ", Datensatz " + std::to_string(rowNumber) + ", Feld \"" +
+                             f.FieldName + "\": " + e.what());
     }
   }
   return values;
@@ -329,7 +369,8 @@ void TDBAbstractCDS::CheckFieldsPresent(const std::vector<TCDSField>& fields,
                                         const std::vector<TPacketField>& fileFields) const {
   for (const TCDSField& f : fields) {
     const TPacketField* fileField = FindFileField(fileFields, f.FieldName);
-    if (!fileField) throw EDataPacketError(fileName_ + ": Feld \"" + f.FieldName + "\" nicht gefunden");
+    if (!fileField)
+      throw EDataPacketError(fileName_ + ": Feld \"" + f.FieldName + "\" nicht gefunden");
     if (f.Kind == cfNested) CheckFieldsPresent(f.Nested, fileField->Nested);
   }
 }
@@ -342,7 +383,8 @@ void TDBAbstractCDS::LoadPacket(const TDataPacket& packet) {
     rows.push_back(ReadRowValues(packet.Rows[r], layout_, packet.Fields, r + 1));
   std::vector<std::pair<size_t, const TPacketField*>> nestedFields;
   for (size_t i = 0; i < layout_.size(); ++i)
-    if (layout_[i].Kind == cfNested) nestedFields.emplace_back(i, packet.FindField(layout_[i].FieldName));
+    if (layout_[i].Kind == cfNested)
+      nestedFields.emplace_back(i, packet.FindField(layout_[i].FieldName));
   TRecordSet& set = RecordSet();
   set.CreateDataSet();
   set.LoadRows(std::move(rows));
@@ -354,7 +396,8 @@ void TDBAbstractCDS::LoadPacket(const TDataPacket& packet) {
       const TPacketRows* nestedRows = packet.Rows[r].FindNested(fileField->Name);
       if (!nestedRows) continue;
       for (size_t n = 0; n < nestedRows->size(); ++n)
-        perField[index].push_back(ReadRowValues((*nestedRows)[n], layout_[index].Nested, fileField->Nested, n + 1));
+        perField[index].push_back(
+            ReadRowValues((*nestedRows)[n], layout_[index].Nested, fileField->Nested, n + 1));
     }
     nested_.emplace(set.GetBookmark(), std::move(perField));
   }
@@ -374,7 +417,8 @@ void TDBAbstractCDS::SaveToXmlFile(const std::string& fileName) {
       if (layout_[i].Kind != cfNested) continue;
       const std::vector<const TCDSField*> nestedFields = ValueFields(layout_[i].Nested);
       TPacketRows nestedRows;
-      for (const auto& nestedValues : NestedRows(i)) nestedRows.push_back(PacketRowOf(nestedFields, nestedValues));
+      for (const auto& nestedValues : NestedRows(i))
+        nestedRows.push_back(PacketRowOf(nestedFields, nestedValues));
       row.Nested.emplace_back(layout_[i].FieldName, std::move(nestedRows));
     }
     packet.Rows.push_back(std::move(row));
@@ -430,8 +474,8 @@ void TDBAbstractCDS::InsertAll(const std::string& table, int64_t* nextId) {
         if (const auto* d = std::get_if<double>(&value)) {
           // The column is an integer; a fraction cannot be kept.
           if (*d != std::floor(*d))
-            LogWarnObj(this, table + "." + ColumnNameOf(*fields[static_cast<size_t>(i)]) + ": Wert " +
-                                 ShortestText(*d) + " wird gerundet");
+            LogWarnObj(this, table + "." + ColumnNameOf(*fields[static_cast<size_t>(i)]) +
+                                 ": Wert " + ShortestText(*d) + " wird gerundet");
           value = static_cast<int64_t>(std::llround(*d));
         }
       }

@@ -54,7 +54,8 @@ void CheckLayout(const std::vector<TCDSField>& layout, const TTableDef& def);
 class TDBAbstractCDS : public TDBAbstract {
  public:
   // nestedTable: the rows belong to a parent row; their table has a RefID.
-  TDBAbstractCDS(TDBSQLiteConnection& connection, std::vector<TCDSField> layout, bool nestedTable = false);
+  TDBAbstractCDS(TDBSQLiteConnection& connection, std::vector<TCDSField> layout,
+                 bool nestedTable = false);
 
   // Where InsertAll saves "<table>_insert.sql" (with a trailing "/"); empty: not saved.
   std::string ScriptDirectory;
@@ -106,10 +107,13 @@ class TDBAbstractCDS : public TDBAbstract {
 
  private:
   // Raises EDataPacketError for the first field (nested ones included) the file lacks.
-  void CheckFieldsPresent(const std::vector<TCDSField>& fields, const std::vector<TPacketField>& fileFields) const;
+  void CheckFieldsPresent(const std::vector<TCDSField>& fields,
+                          const std::vector<TPacketField>& fileFields) const;
   // The values of the non-nested fields of one row of the file, whose fields were checked.
-  std::vector<TFieldValue> ReadRowValues(const TPacketRow& row, const std::vector<TCDSField>& fields,
-                                         const std::vector<TPacketField>& fileFields, size_t rowNumber) const;
+  std::vector<TFieldValue> ReadRowValues(const TPacketRow& row,
+                                         const std::vector<TCDSField>& fields,
+                                         const std::vector<TPacketField>& fileFields,
+                                         size_t rowNumber) const;
 
   std::vector<TCDSField> layout_;
   bool nestedTable_;
@@ -134,6 +138,7 @@ std::vector<TCDSField> LayoutOfPacket(const std::vector<TPacketField>& fields);
 std::string PacketText(const TFieldValue& value, TCDSFieldKind kind);
 // Saves a script as UTF-8 into the folder (with trailing "/"); nothing for an
 // empty folder. A failure is logged, never raised: the scripts are a record only.
-void SaveScriptFile(const std::string& folder, const std::string& fileName, const std::string& text);
+void SaveScriptFile(const std::string& folder, const std::string& fileName,
+                    const std::string& text);
 
 }  // namespace hnx::migration

@@ -9,8 +9,8 @@ namespace hnx::migration {
 
 namespace {
 
-TCDSField F(const std::string& name, TCDSFieldKind kind, int size = 0, const std::string& defaultExpression = "",
-            const std::string& prefix = "dst") {
+TCDSField F(const std::string& name, TCDSFieldKind kind, int size = 0,
+            const std::string& defaultExpression = "", const std::string& prefix = "dst") {
   TCDSField f;
   f.ComponentName = prefix + name;
   f.FieldName = name;
@@ -20,9 +20,15 @@ TCDSField F(const std::string& name, TCDSFieldKind kind, int size = 0, const std
   return f;
 }
 
-TCDSField S(const std::string& name, int size) { return F(name, cfString, size); }
-TCDSField I(const std::string& name) { return F(name, cfInteger); }
-TCDSField B(const std::string& name) { return F(name, cfBoolean); }
+TCDSField S(const std::string& name, int size) {
+  return F(name, cfString, size);
+}
+TCDSField I(const std::string& name) {
+  return F(name, cfInteger);
+}
+TCDSField B(const std::string& name) {
+  return F(name, cfBoolean);
+}
 
 TCDSField NestedField(const std::string& name, std::vector<TCDSField> fields) {
   TCDSField f = F(name, cfNested);
@@ -36,7 +42,8 @@ std::string BackupOriginal(const std::string& fileName) {
     const std::string backup = fileName + ".bak" + (n > 1 ? std::to_string(n) : std::string());
     if (FileIsPresent(backup)) continue;
     if (!CopyFileTo(fileName, backup, true))
-      throw EDataPacketError(fileName + ": Sicherungskopie " + backup + " kann nicht angelegt werden");
+      throw EDataPacketError(fileName + ": Sicherungskopie " + backup +
+                             " kann nicht angelegt werden");
     return backup;
   }
   throw EDataPacketError(fileName + ": kein freier Name für die Sicherungskopie");
@@ -46,8 +53,8 @@ std::string BackupOriginal(const std::string& fileName) {
 
 // ------------------------------------------------------------------ machines
 
-const char* const TDBMachines::kNewerFlags[5] = {"WpcsUtf8", "ArtNoIsPos", "NoJobFile", "JobkeyDeleteStart",
-                                                  "DirectFontAssign"};
+const char* const TDBMachines::kNewerFlags[5] = {"WpcsUtf8", "ArtNoIsPos", "NoJobFile",
+                                                 "JobkeyDeleteStart", "DirectFontAssign"};
 
 std::vector<TCDSField> TDBMachines::FileLayout() {
   TCDSField filemask = F("DefaultFilemask", cfString, 50, "'*.xls'");
@@ -94,7 +101,8 @@ std::vector<TCDSField> TDBMachines::FileLayout() {
   };
 }
 
-TDBMachines::TDBMachines(TDBSQLiteConnection& connection) : TDBAbstractCDS(connection, FileLayout()) {
+TDBMachines::TDBMachines(TDBSQLiteConnection& connection)
+    : TDBAbstractCDS(connection, FileLayout()) {
   Name = "DBMachines";
 }
 
@@ -143,13 +151,14 @@ void TDBMachines::AfterXmlLoad() {
 // ------------------------------------------------------------------ schemes
 
 std::vector<TCDSField> TDBColumnmapping::FileLayout() {
-  return {S("SRCFIELD", 100), S("DESTFIELD", 100), S("DESTFIELDDISPLAYNAME", 100), F("SRCFIELDNO", cfSmallint)};
+  return {S("SRCFIELD", 100), S("DESTFIELD", 100), S("DESTFIELDDISPLAYNAME", 100),
+          F("SRCFIELDNO", cfSmallint)};
 }
 
 std::vector<TCDSField> TDBPrintOptions::FileLayout() {
   std::vector<TCDSField> layout{S("OptionId", 20)};
-  for (const char* name : {"posA1", "posA2", "posA3", "posB1", "posB2", "posB3", "distM", "mulAE", "T2asT1",
-                           "AEasT1T2", "MasT1T2", "TCOMPasT2T1", "invTxt"})
+  for (const char* name : {"posA1", "posA2", "posA3", "posB1", "posB2", "posB3", "distM", "mulAE",
+                           "T2asT1", "AEasT1T2", "MasT1T2", "TCOMPasT2T1", "invTxt"})
     layout.push_back(I(name));
   layout.push_back(S("sepAE", 20));
   layout.push_back(S("sepM", 20));
@@ -194,7 +203,8 @@ std::vector<TCDSField> TDBConvertSchemes::FileLayout() {
   };
 }
 
-TDBConvertSchemes::TDBConvertSchemes(TDBSQLiteConnection& connection) : TDBAbstractCDS(connection, FileLayout()) {
+TDBConvertSchemes::TDBConvertSchemes(TDBSQLiteConnection& connection)
+    : TDBAbstractCDS(connection, FileLayout()) {
   const std::vector<TCDSField>& layout = Layout();
   for (size_t i = 0; i < layout.size(); ++i) {
     if (layout[i].Kind != cfNested) continue;
@@ -225,7 +235,8 @@ void TDBConvertSchemes::BeforeRowsInserted() {
   for (TChild& child : children_) {
     size_t total = 0;
     ForEachRecord([&](TDBAbstract&) { total += NestedRows(child.fieldIndex).size(); });
-    child.nextId = total > 0 ? Connection().GetNextID(child.table, static_cast<int>(total), false) : 0;
+    child.nextId =
+        total > 0 ? Connection().GetNextID(child.table, static_cast<int>(total), false) : 0;
   }
 }
 
@@ -251,10 +262,11 @@ std::vector<TCDSField> TDBFontSettings::FileLayout() {
 
 std::vector<TCDSField> Tcontactsmodule::FileLayout() {
   const std::string prefix = "contacttable";
-  return {F("ContactName", cfString, 255, "", prefix), F("StripLength", cfFloat, 0, "", prefix),
-          F("TearLength", cfFloat, 0, "", prefix),     F("TextDistance", cfFloat, 0, "", prefix),
-          F("MachineTypeID", cfInteger, 0, "", prefix), F("MachineAllowed", cfBoolean, 0, "", prefix),
-          F("MachineCrimp", cfBoolean, 0, "", prefix), F("MaterialID", cfInteger, 0, "", prefix)};
+  return {
+      F("ContactName", cfString, 255, "", prefix),  F("StripLength", cfFloat, 0, "", prefix),
+      F("TearLength", cfFloat, 0, "", prefix),      F("TextDistance", cfFloat, 0, "", prefix),
+      F("MachineTypeID", cfInteger, 0, "", prefix), F("MachineAllowed", cfBoolean, 0, "", prefix),
+      F("MachineCrimp", cfBoolean, 0, "", prefix),  F("MaterialID", cfInteger, 0, "", prefix)};
 }
 
 }  // namespace hnx::migration

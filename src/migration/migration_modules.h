@@ -38,13 +38,15 @@ class TDBMachines : public TDBAbstractCDS {
 
 class TDBColumnmapping : public TDBAbstractCDS {
  public:
-  explicit TDBColumnmapping(TDBSQLiteConnection& connection) : TDBAbstractCDS(connection, FileLayout(), true) {}
+  explicit TDBColumnmapping(TDBSQLiteConnection& connection)
+      : TDBAbstractCDS(connection, FileLayout(), true) {}
   static std::vector<TCDSField> FileLayout();
 };
 
 class TDBPrintOptions : public TDBAbstractCDS {
  public:
-  explicit TDBPrintOptions(TDBSQLiteConnection& connection) : TDBAbstractCDS(connection, FileLayout(), true) {}
+  explicit TDBPrintOptions(TDBSQLiteConnection& connection)
+      : TDBAbstractCDS(connection, FileLayout(), true) {}
   static std::vector<TCDSField> FileLayout();
 };
 
@@ -80,13 +82,15 @@ class TDBConvertSchemes : public TDBAbstractCDS {
 
 class TDBFontSettings : public TDBAbstractCDS {
  public:
-  explicit TDBFontSettings(TDBSQLiteConnection& connection) : TDBAbstractCDS(connection, FileLayout()) {}
+  explicit TDBFontSettings(TDBSQLiteConnection& connection)
+      : TDBAbstractCDS(connection, FileLayout()) {}
   static std::vector<TCDSField> FileLayout();
 };
 
 class Tcontactsmodule : public TDBAbstractCDS {
  public:
-  explicit Tcontactsmodule(TDBSQLiteConnection& connection) : TDBAbstractCDS(connection, FileLayout()) {}
+  explicit Tcontactsmodule(TDBSQLiteConnection& connection)
+      : TDBAbstractCDS(connection, FileLayout()) {}
   static std::vector<TCDSField> FileLayout();
 };
 

@@ -26,7 +26,9 @@ void Expect(bool ok, const std::string& what) {
   throw EAssertionFailed("Selbsttest fehlgeschlagen: " + what);
 }
 
-bool Same(double a, double b) { return std::fabs(a - b) <= 1e-12 * std::max(1.0, std::fabs(b)); }
+bool Same(double a, double b) {
+  return std::fabs(a - b) <= 1e-12 * std::max(1.0, std::fabs(b));
+}
 
 }  // namespace
 
@@ -35,11 +37,13 @@ const char* const kAlreadyMigratedText =
     "bernommen; es wurde nichts kopiert.";
 
 std::string MigrationDataDirectory() {
-  const auto fromRegistry = ReadRegistryValue("Software\\hnx\\hnx", "databasepath", "HNX_DATABASEPATH");
+  const auto fromRegistry =
+      ReadRegistryValue("Software\\hnx\\hnx", "databasepath", "HNX_DATABASEPATH");
   const std::string dir =
       fromRegistry && !fromRegistry->empty()
           ? IncludeTrailingPathDelimiter(*fromRegistry)
-          : IncludeTrailingPathDelimiter(GetSpecialFolder(fsAllUsers, fkDocuments, std::string(), false) + "hnx");
+          : IncludeTrailingPathDelimiter(
+                GetSpecialFolder(fsAllUsers, fkDocuments, std::string(), false) + "hnx");
   ForceDirectories(dir);
   return dir;
 }
@@ -48,11 +52,20 @@ void CheckNumberAndTextHelpers() {
   const struct {
     const char* text;
     double expected;
-  } floats[] = {{"a5..46", 5.46},        {"5.,46", 5.46},         {"5.46", 5.46}, {"5,47", 5.47},
-                {"174,523.20", 174523.2}, {"174.555,20", 174555.2}, {"-3,25", -3.25}, {"3,25-", 3.25},
-                {"7", 7},                 {"", 0},                  {"abc", 0}};
+  } floats[] = {{"a5..46", 5.46},
+                {"5.,46", 5.46},
+                {"5.46", 5.46},
+                {"5,47", 5.47},
+                {"174,523.20", 174523.2},
+                {"174.555,20", 174555.2},
+                {"-3,25", -3.25},
+                {"3,25-", 3.25},
+                {"7", 7},
+                {"", 0},
+                {"abc", 0}};
   for (const auto& c : floats)
-    Expect(Same(HnxStrToFloat(c.text), c.expected), std::string("HnxStrToFloat(\"") + c.text + "\")");
+    Expect(Same(HnxStrToFloat(c.text), c.expected),
+           std::string("HnxStrToFloat(\"") + c.text + "\")");
   Expect(Same(HnxStrToFloat(FloatToStr(-5.19)), -5.19), "HnxStrToFloat(FloatToStr(-5.19))");
   bool raised = false;
   try {
@@ -64,11 +77,16 @@ void CheckNumberAndTextHelpers() {
   const struct {
     const char* text;
     double expected;
-  } numbers[] = {{"8,01 mm", 8.01}, {"mm 8,01 mm", 8.01}, {"mm 8,01mm", 8.01},
-                 {"mm8,01 mm", 8.01}, {"mm mm", 0},        {"8,mm 00 mm", 8}};
+  } numbers[] = {{"8,01 mm", 8.01},   {"mm 8,01 mm", 8.01}, {"mm 8,01mm", 8.01},
+                 {"mm8,01 mm", 8.01}, {"mm mm", 0},         {"8,mm 00 mm", 8}};
   for (const auto& c : numbers)
-    Expect(Same(NumberFromText(c.text), c.expected), std::string("NumberFromText(\"") + c.text + "\")");
-  Expect(ReplaceSonderzeichen("\xC4" "12\xE4" "34\xDC\xF6" "56?\xDF" "0") == "Ae12ae34Ueoe56?ss0",
+    Expect(Same(NumberFromText(c.text), c.expected),
+           std::string("NumberFromText(\"") + c.text + "\")");
+  Expect(ReplaceSonderzeichen("\xC4"
+                              "12\xE4"
+                              "34\xDC\xF6"
+                              "56?\xDF"
+                              "0") == "Ae12ae34Ueoe56?ss0",
          "ReplaceSonderzeichen");
   Expect(DeletChars(" =", "1 234=") == "1234", "DeletChars(\"1 234=\")");
   Expect(DeletChars(" =", " 1= 234=") == "1234", "DeletChars(\" 1= 234=\")");
@@ -87,7 +105,8 @@ void InitMigrationProgram() {
 std::string UpdatedFileMask(const std::string& mask) {
   const std::string upper = UpperCase(mask);
   const std::string old = "*.XLS;*.XLSX";
-  if (upper.find(old) == std::string::npos || upper.find("*.XLSM") != std::string::npos) return mask;
+  if (upper.find(old) == std::string::npos || upper.find("*.XLSM") != std::string::npos)
+    return mask;
   std::string result;
   size_t from = 0;
   for (size_t pos = upper.find(old); pos != std::string::npos; pos = upper.find(old, from)) {
@@ -106,7 +125,8 @@ TMigrationSetup::TMigrationSetup(const std::string& dataDirectory)
     defaultFileMask_ = UpdatedFileMask(read);
     changed_ = defaultFileMask_ != read;
   } catch (const std::exception& e) {
-    LogError(kSource, std::string("Error on loading initialization file!\r") + fileName_ + ": " + e.what());
+    LogError(kSource,
+             std::string("Error on loading initialization file!\r") + fileName_ + ": " + e.what());
   }
 }
 
@@ -124,9 +144,12 @@ void TMigrationSetup::Save() {
 
 std::string SummaryText(const TMigrationResult& result) {
   if (result.AlreadyMigrated) return kAlreadyMigratedText;
-  std::string text = "Alte Daten \xFC" "bernommen:";
+  std::string text =
+      "Alte Daten \xFC"
+      "bernommen:";
   for (size_t i = 0; i < result.RowsPerTable.size(); ++i)
-    text += (i ? ", " : " ") + result.RowsPerTable[i].first + " " + std::to_string(result.RowsPerTable[i].second);
+    text += (i ? ", " : " ") + result.RowsPerTable[i].first + " " +
+            std::to_string(result.RowsPerTable[i].second);
   return text;
 }
 

@@ -14,12 +14,12 @@ namespace hnx::migration {
 // Exit codes of hnx_sqlite_migration (the shell sees the low 8 bits: -1
 // arrives as 255, -2 as 254).
 enum TMigrationExitCode {
-  kExitOk = 0,              // copied, or nothing to copy because the tables already hold rows
-  kExitRunFailed = 1,       // preparing or copying failed; the database holds nothing of the run
-  kExitNoWindow = 2,        // the window can not be shown (no display, or built without it)
-  kExitSelfCheck = 3,       // the start-up self-check failed
-  kExitConnection = -1,     // the database could not be opened
-  kExitDatabasePath = -2,   // the database file could not be had at its path
+  kExitOk = 0,             // copied, or nothing to copy because the tables already hold rows
+  kExitRunFailed = 1,      // preparing or copying failed; the database holds nothing of the run
+  kExitNoWindow = 2,       // the window can not be shown (no display, or built without it)
+  kExitSelfCheck = 3,      // the start-up self-check failed
+  kExitConnection = -1,    // the database could not be opened
+  kExitDatabasePath = -2,  // the database file could not be had at its path
 };
 
 // The data directory with a trailing "/": the registry value "databasepath"

@@ -6,16 +6,16 @@
 #include "foundation/hnx_format.h"
 #include "migration/datapacket.h"
 #include "migration/migration_connection.h"
+#include "migration/migration_modules.h"
 #include "migration/migration_program.h"
-#include "model/mappings.h"
 #include "migration_test_util.h"
+#include "model/mappings.h"
 #include "platform/os_syspath.h"
 #include "settings/app_datamanager.h"
 #include "settings/db_convertschemes.h"
 #include "settings/db_crimpcontact.h"
 #include "settings/db_fontsettings.h"
 #include "settings/db_machines.h"
-#include "migration/migration_modules.h"
 
 namespace hnx {
 namespace {
@@ -48,19 +48,23 @@ class MigrationTest : public ::testing::Test {
   }
 };
 
-#define MACHINE_FIELDS(X)                                                                                    \
-  X(MachineID) X(MachineName) X(BaseDir) X(DefaultArticle) X(ExportClass) X(ImportDir) X(DefaultFilemask)   \
-  X(AutoOverwriteList) X(AutoOverwriteWire) X(AutoDelWirelen0) X(AcceptEmptyStrip) X(MachineType)           \
-  X(AllowSubdirs) X(AllowMachineSpecificFields) X(AllowSlit) X(EncoderCircum) X(EncoderPulses)              \
-  X(EncoderPhasen) X(PartialStrip) X(PartialGap) X(HalfStrip) X(MinUsageLimit) X(PreDevName) X(PreDevType) \
-  X(PreNeedStop) X(PreDevDist) X(PreWaitTime) X(PreRestTime) X(PreDelay) X(PrePulseLen) X(PreSignalPulse)  \
-  X(PreAnswerPulse) X(FontSetting) X(NoJobFile) X(JobkeyDeleteStart) X(ArtNoIsPos) X(WpcsUtf8)             \
-  X(DirectFontAssign) X(AllowCommaFNames) X(TopWinBeyond14x)
+#define MACHINE_FIELDS(X)                                                                        \
+  X(MachineID)                                                                                   \
+  X(MachineName) X(BaseDir) X(DefaultArticle) X(ExportClass) X(ImportDir) X(DefaultFilemask)     \
+      X(AutoOverwriteList) X(AutoOverwriteWire) X(AutoDelWirelen0) X(AcceptEmptyStrip)           \
+          X(MachineType) X(AllowSubdirs) X(AllowMachineSpecificFields) X(AllowSlit)              \
+              X(EncoderCircum) X(EncoderPulses) X(EncoderPhasen) X(PartialStrip) X(PartialGap)   \
+                  X(HalfStrip) X(MinUsageLimit) X(PreDevName) X(PreDevType) X(PreNeedStop)       \
+                      X(PreDevDist) X(PreWaitTime) X(PreRestTime) X(PreDelay) X(PrePulseLen)     \
+                          X(PreSignalPulse) X(PreAnswerPulse) X(FontSetting) X(NoJobFile)        \
+                              X(JobkeyDeleteStart) X(ArtNoIsPos) X(WpcsUtf8) X(DirectFontAssign) \
+                                  X(AllowCommaFNames) X(TopWinBeyond14x)
 
 void ExpectMachine(TDBMachines& machines, const TMachineSettings& expected) {
   ASSERT_TRUE(machines.FindMachine(expected.MachineName)) << expected.MachineName;
   const TMachineSettings actual = machines.CurrentMachine();
-#define CHECK_FIELD(name) EXPECT_EQ(actual.name, expected.name) << expected.MachineName << ": " #name;
+#define CHECK_FIELD(name) \
+  EXPECT_EQ(actual.name, expected.name) << expected.MachineName << ": " #name;
   MACHINE_FIELDS(CHECK_FIELD)
 #undef CHECK_FIELD
 }
@@ -70,9 +74,9 @@ TEST_F(MigrationTest, OldFilesReadBackThroughTheMainProgram) {
   dir.PutAll();
   const TMigrationResult result = Migrate(dir);
   EXPECT_FALSE(result.AlreadyMigrated);
-  const std::vector<std::pair<std::string, int>> rows = {{"machines", 2},     {"convertschemes", 2},
-                                                         {"columnmappings", 4}, {"prtoptions", 1},
-                                                         {"fontsettings", 2}, {"crimpcontacts", 3}};
+  const std::vector<std::pair<std::string, int>> rows = {
+      {"machines", 2},   {"convertschemes", 2}, {"columnmappings", 4},
+      {"prtoptions", 1}, {"fontsettings", 2},   {"crimpcontacts", 3}};
   EXPECT_EQ(result.RowsPerTable, rows);
 
   auto dm = OpenMain(dir);
@@ -139,7 +143,8 @@ TEST_F(MigrationTest, OldFilesReadBackThroughTheMainProgram) {
     const char* source;
     const char* target;
     int column;
-  } mappings[] = {{"Artikel", "ARTICLENO", 0}, {"L\xE4nge [mm]", "CUTLENGTH", 3}, {"Leitung", "WIRETYPE", 5}};
+  } mappings[] = {
+      {"Artikel", "ARTICLENO", 0}, {"L\xE4nge [mm]", "CUTLENGTH", 3}, {"Leitung", "WIRETYPE", 5}};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(map.Mapping(i).SourceName, mappings[i].source);
     EXPECT_EQ(map.Mapping(i).TargetName, mappings[i].target);
@@ -207,20 +212,28 @@ TEST_F(MigrationTest, NewIdsFromOneBlockPerTableAndChildrenPointAtTheirScheme) {
   Migrate(dir);
   auto c = test::OpenDatabase(dir.Dir());
   auto q = c->CreateQuery(
-      "select s.TABLENAME, m.MainID, m.RefID from columnmappings m join convertschemes s on s.MainID = m.RefID "
+      "select s.TABLENAME, m.MainID, m.RefID from columnmappings m join convertschemes s on "
+      "s.MainID = m.RefID "
       "order by m.MainID");
   q->Open();
   std::string rows;
   for (q->First(); !q->Eof(); q->Next())
-    rows += ValueToText(q->Value(0)) + ":" + ValueToText(q->Value(1)) + ":" + ValueToText(q->Value(2)) + " ";
-  EXPECT_EQ(rows, "Kunde M\xFCller & S\xF6hne:1001:1001 Kunde M\xFCller & S\xF6hne:1002:1001 "
-                  "Kunde M\xFCller & S\xF6hne:1003:1001 Einfach:1004:1002 ");
+    rows += ValueToText(q->Value(0)) + ":" + ValueToText(q->Value(1)) + ":" +
+            ValueToText(q->Value(2)) + " ";
+  EXPECT_EQ(rows,
+            "Kunde M\xFCller & S\xF6hne:1001:1001 Kunde M\xFCller & S\xF6hne:1002:1001 "
+            "Kunde M\xFCller & S\xF6hne:1003:1001 Einfach:1004:1002 ");
   EXPECT_EQ(CountRows(dir.Dir(), "prtoptions where RefID = 1001"), 1);
   EXPECT_EQ(CountRows(dir.Dir(), "columnmappings where RefID = -1"), 0);
-  for (const auto& [table, next] : std::vector<std::pair<std::string, int>>{
-           {"machines", 1002}, {"convertschemes", 1002}, {"columnmappings", 1004}, {"prtoptions", 1001},
-           {"fontsettings", 1002}, {"crimpcontacts", 1003}}) {
-    auto s = c->CreateQuery("select NextID, StructureVersion from sequenznummern where TableName = :t");
+  for (const auto& [table, next] :
+       std::vector<std::pair<std::string, int>>{{"machines", 1002},
+                                                {"convertschemes", 1002},
+                                                {"columnmappings", 1004},
+                                                {"prtoptions", 1001},
+                                                {"fontsettings", 1002},
+                                                {"crimpcontacts", 1003}}) {
+    auto s =
+        c->CreateQuery("select NextID, StructureVersion from sequenznummern where TableName = :t");
     s->SetParam("t", table);
     s->Open();
     ASSERT_EQ(s->RecordCount(), 1) << table;
@@ -237,7 +250,8 @@ TEST_F(MigrationTest, FloatsAreStoredAsNumbersWhateverTheNumberFormat) {
   Migrate(dir);
   FormatSettings() = saved;
   auto c = test::OpenDatabase(dir.Dir());
-  auto q = c->CreateQuery("select typeof(StripLength), StripLength from crimpcontacts where ContactName = :n");
+  auto q = c->CreateQuery(
+      "select typeof(StripLength), StripLength from crimpcontacts where ContactName = :n");
   q->SetParam("n", std::string("AMP 0-123456-1"));
   q->Open();
   EXPECT_EQ(ValueToText(q->Value(0)), "real");
@@ -283,8 +297,10 @@ TEST_F(MigrationTest, MachinesFileInTheOldLayoutIsRewrittenFirst) {
   const std::string original = ReadFile(dir.Path("machines.xml"));
   Migrate(dir);
   EXPECT_EQ(ReadFile(dir.Path("machines.xml.bak")), original);
-  const migration::TDataPacket rewritten = migration::ReadDataPacket(ReadFile(dir.Path("machines.xml")), "machines.xml");
-  for (const char* flag : migration::TDBMachines::kNewerFlags) EXPECT_NE(rewritten.FindField(flag), nullptr) << flag;
+  const migration::TDataPacket rewritten =
+      migration::ReadDataPacket(ReadFile(dir.Path("machines.xml")), "machines.xml");
+  for (const char* flag : migration::TDBMachines::kNewerFlags)
+    EXPECT_NE(rewritten.FindField(flag), nullptr) << flag;
   ASSERT_EQ(rewritten.Rows.size(), 2u);
   EXPECT_EQ(*rewritten.Rows[0].Find("MachineName"), "Alte Kappa");
 
@@ -325,23 +341,29 @@ TEST_F(MigrationTest, MachinesFileInTheOldLayoutIsRewrittenFirst) {
   EXPECT_FALSE(FileIsPresent(dir.Path("machines.xml.bak2")));
 }
 
-
 TEST_F(MigrationTest, ScriptsGoToTheDataDirectory) {
   MigrationDir dir;
   dir.PutAll();
   Migrate(dir);
-  EXPECT_EQ(ReadFile(dir.Path("machines.sql")).rfind("create table machines( \r\nMainID int,\r\nMachineID int,", 0), 0u);
-  const std::string schemes = ReadFile(dir.Path("convertschemes.sql"));
-  EXPECT_NE(schemes.find("create table ColumnMappings (\r\nMainID int, RefID int"), std::string::npos);
-  EXPECT_EQ(ReadFile(dir.Path("crimpcontacts_insert.sql"))
-                .rfind("insert into crimpcontacts(MainID,ContactName,StripLength,TearLength,TextDistance,"
-                       "MachineTypeID,MachineAllowed,MachineCrimp,MaterialID) Values (1001,'AMP 0-123456-1',4.5,2.25,"
-                       "20.0,0,1,1,0);",
-                       0),
+  EXPECT_EQ(ReadFile(dir.Path("machines.sql"))
+                .rfind("create table machines( \r\nMainID int,\r\nMachineID int,", 0),
             0u);
-  EXPECT_NE(ReadFile(dir.Path("columnmappings_insert.sql")).find("update columnmappings set RefID = 1002 where RefID = -1;"),
+  const std::string schemes = ReadFile(dir.Path("convertschemes.sql"));
+  EXPECT_NE(schemes.find("create table ColumnMappings (\r\nMainID int, RefID int"),
             std::string::npos);
-  for (const char* script : {"machines.sql", "machines_insert.sql", "fontsettings.sql", "prtoptions_insert.sql"}) {
+  EXPECT_EQ(
+      ReadFile(dir.Path("crimpcontacts_insert.sql"))
+          .rfind("insert into crimpcontacts(MainID,ContactName,StripLength,TearLength,TextDistance,"
+                 "MachineTypeID,MachineAllowed,MachineCrimp,MaterialID) Values (1001,'AMP "
+                 "0-123456-1',4.5,2.25,"
+                 "20.0,0,1,1,0);",
+                 0),
+      0u);
+  EXPECT_NE(ReadFile(dir.Path("columnmappings_insert.sql"))
+                .find("update columnmappings set RefID = 1002 where RefID = -1;"),
+            std::string::npos);
+  for (const char* script :
+       {"machines.sql", "machines_insert.sql", "fontsettings.sql", "prtoptions_insert.sql"}) {
     EXPECT_TRUE(FileIsPresent(dir.Path(script))) << script;
     EXPECT_FALSE(FileIsPresent(ProgramDir() + script)) << script;
   }
@@ -359,7 +381,9 @@ TEST_F(MigrationTest, FailingTableCreationLeavesTheDatabaseAsItWas) {
   } catch (const migration::EMigrationTerminate&) {
     FAIL() << "the database could be opened";
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("Die Tabellen der Datenbank konnten nicht angelegt werden"), std::string::npos)
+    EXPECT_NE(
+        std::string(e.what()).find("Die Tabellen der Datenbank konnten nicht angelegt werden"),
+        std::string::npos)
         << e.what();
     EXPECT_NE(std::string(e.what()).find("ColumnMappings"), std::string::npos) << e.what();
   }
@@ -385,7 +409,11 @@ TEST_F(MigrationTest, FailingCopyKeepsNothing) {
       FAIL() << "no error reported";
     } catch (const std::runtime_error& e) {
       const std::string text = e.what();
-      EXPECT_EQ(text.rfind("Fehler, Datenbank \xF6" "ffnen: fontsettings , mtError, [mbOK], 0", 0), 0u) << text;
+      EXPECT_EQ(text.rfind("Fehler, Datenbank \xF6"
+                           "ffnen: fontsettings , mtError, [mbOK], 0",
+                           0),
+                0u)
+          << text;
       EXPECT_NE(text.find("Datensatz 2, Feld \"Width\""), std::string::npos) << text;
     }
     if (existingFile)

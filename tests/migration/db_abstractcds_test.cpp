@@ -41,8 +41,10 @@ TEST_F(CDSModuleTest, NamesOfTablesAndColumns) {
   EXPECT_EQ(ColumnNameOf(contacts.Layout()[1]), "StripLength");
 
   // Every layout gives exactly the columns of the shared table definitions.
-  for (TDBAbstractCDS* module : std::initializer_list<TDBAbstractCDS*>{&machines, &schemes, &fonts, &contacts})
-    EXPECT_NO_THROW(CheckLayout(module->Layout(), *FindTableDef(TableNameOf(*module)))) << TableNameOf(*module);
+  for (TDBAbstractCDS* module :
+       std::initializer_list<TDBAbstractCDS*>{&machines, &schemes, &fonts, &contacts})
+    EXPECT_NO_THROW(CheckLayout(module->Layout(), *FindTableDef(TableNameOf(*module))))
+        << TableNameOf(*module);
   std::vector<TCDSField> changed = TDBFontSettings::FileLayout();
   changed[5].Size = 30;
   EXPECT_THROW(CheckLayout(changed, *FindTableDef("fontsettings")), std::logic_error);
@@ -81,8 +83,12 @@ TEST(PacketValues, ReadAsTheirFieldAndWrittenBack) {
   EXPECT_EQ(ParsePacketValue("false", cfBoolean), TFieldValue(int64_t{0}));
   EXPECT_EQ(ParsePacketValue("", cfInteger), TFieldValue());
   EXPECT_EQ(ParsePacketValue(" a ", cfString), TFieldValue(std::string(" a ")));
-  for (const auto& [text, kind] : std::vector<std::pair<std::string, TCDSFieldKind>>{
-           {"4.5", cfInteger}, {"x", cfFloat}, {"inf", cfFloat}, {"ja", cfBoolean}, {"1,2,3", cfFloat}})
+  for (const auto& [text, kind] :
+       std::vector<std::pair<std::string, TCDSFieldKind>>{{"4.5", cfInteger},
+                                                          {"x", cfFloat},
+                                                          {"inf", cfFloat},
+                                                          {"ja", cfBoolean},
+                                                          {"1,2,3", cfFloat}})
     EXPECT_THROW(ParsePacketValue(text, kind), EDataPacketError) << text;
   EXPECT_EQ(PacketText(TFieldValue(0.1), cfFloat), "0.1");
   EXPECT_EQ(PacketText(TFieldValue(int64_t{1}), cfBoolean), "TRUE");
@@ -92,15 +98,17 @@ TEST(PacketValues, ReadAsTheirFieldAndWrittenBack) {
 }
 
 TEST_F(CDSModuleTest, FileWithoutAFieldOfTheLayoutIsRefused) {
-  test::WriteFile(dir_.Path("fontsettings.xml"),
-                  "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"FontId\" fieldtype=\"string\" WIDTH=\"20\"/>"
-                  "</FIELDS></METADATA><ROWDATA/></DATAPACKET>");
+  test::WriteFile(
+      dir_.Path("fontsettings.xml"),
+      "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"FontId\" fieldtype=\"string\" WIDTH=\"20\"/>"
+      "</FIELDS></METADATA><ROWDATA/></DATAPACKET>");
   TDBFontSettings fonts(*connection_);
   try {
     fonts.LoadFromXmlFile(dir_.Path("fontsettings.xml"));
     FAIL();
   } catch (const EDataPacketError& e) {
-    EXPECT_NE(std::string(e.what()).find("Feld \"Font\" nicht gefunden"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("Feld \"Font\" nicht gefunden"), std::string::npos)
+        << e.what();
   }
 }
 

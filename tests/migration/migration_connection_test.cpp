@@ -36,7 +36,8 @@ TEST(MigrationConnection, GetNextIDMisuseIsAnAssertionFailure) {
 
   size_t mark = LogLines().size();
   EXPECT_THROW(c.GetNextID("machines", 1, false), EAssertionFailed);
-  EXPECT_TRUE(LoggedSince(mark, "TDBServerConnection.GetNextID: TransAct=False & InTransaction = False"));
+  EXPECT_TRUE(
+      LoggedSince(mark, "TDBServerConnection.GetNextID: TransAct=False & InTransaction = False"));
 
   c.StartTransaction();
   mark = LogLines().size();
@@ -44,7 +45,9 @@ TEST(MigrationConnection, GetNextIDMisuseIsAnAssertionFailure) {
   EXPECT_TRUE(LoggedSince(mark, "TDBServerConnection.GetNextID: TransAct=True & InTransaction"));
   EXPECT_EQ(c.GetNextID("machines", 3, false), 1001);
   c.Commit();
-  EXPECT_EQ(test::CountRows(dir.Dir(), "sequenznummern where TableName = 'machines' and NextID = 1003"), 1);
+  EXPECT_EQ(
+      test::CountRows(dir.Dir(), "sequenznummern where TableName = 'machines' and NextID = 1003"),
+      1);
 }
 
 TEST(MigrationConnection, MessagesInGermanForTheMigrationOnly) {
@@ -54,8 +57,10 @@ TEST(MigrationConnection, MessagesInGermanForTheMigrationOnly) {
   THnxErrorSystem& es = ErrorSystem();
   EXPECT_EQ(es.MessageText(120, 2, &migration, {std::string("machines")}),
             "F\xFCr Tabelle machines kann keine neue Sequenznummer erzeugt werden!");
-  EXPECT_EQ(es.MessageText(120, 8, &migration, {}), "\"Rollback\" bei verschachtelten Transaktionen nicht m\xF6glich!");
-  EXPECT_EQ(es.MessageText(120, 2, &main, {std::string("machines")}), "Can not create new sequence id for table machines!");
+  EXPECT_EQ(es.MessageText(120, 8, &migration, {}),
+            "\"Rollback\" bei verschachtelten Transaktionen nicht m\xF6glich!");
+  EXPECT_EQ(es.MessageText(120, 2, &main, {std::string("machines")}),
+            "Can not create new sequence id for table machines!");
   EXPECT_TRUE(es.MigrationVariant);
 }
 

@@ -28,9 +28,9 @@ struct TRun {
 TRun RunProgram(const std::string& dataDir, const std::string& argument) {
   test::TempDir outputs;
   const std::string program = std::string(HNX_BINARY_DIR) + "/src/app/hnx_sqlite_migration";
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HNX_DATABASEPATH='" + dataDir +
-                              "' '" + program + "' " + argument + " > '" + outputs / "out" + "' 2> '" +
-                              outputs / "err" + "'";
+  const std::string command =
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HNX_DATABASEPATH='" + dataDir + "' '" +
+      program + "' " + argument + " > '" + outputs / "out" + "' 2> '" + outputs / "err" + "'";
   const int status = std::system(command.c_str());
   TRun run;
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
@@ -43,12 +43,14 @@ TEST(MigrationProgram, StartRunsUnattendedOnceAndTheSecondRunSaysSo) {
   MigrationDir dir;
   dir.PutAll();
   test::WriteFile(dir.Path("hnx.ini"),
-                  "[harnex]\r\nLanguageID=2057\r\n[Enhanced]\r\nDefaultFileMask=Excel (*.xls;*.xlsx)|*.XLS;*.xlsx|"
+                  "[harnex]\r\nLanguageID=2057\r\n[Enhanced]\r\nDefaultFileMask=Excel "
+                  "(*.xls;*.xlsx)|*.XLS;*.xlsx|"
                   "Alle Dateien|*.*\r\nAllowCommaFName=1\r\n");
   const TRun first = RunProgram(dir.Dir(), "-start");
   EXPECT_EQ(first.exitCode, 0) << first.err;
   EXPECT_EQ(first.out,
-            "Alte Daten \xC3\xBC" "bernommen: machines 2, convertschemes 2, columnmappings 4, prtoptions 1, "
+            "Alte Daten \xC3\xBC"
+            "bernommen: machines 2, convertschemes 2, columnmappings 4, prtoptions 1, "
             "fontsettings 2, crimpcontacts 3\n");
   EXPECT_EQ(test::CountRows(dir.Dir(), "machines"), 2);
   const TIniFile ini(dir.Path("hnx.ini"));
@@ -60,7 +62,8 @@ TEST(MigrationProgram, StartRunsUnattendedOnceAndTheSecondRunSaysSo) {
   const std::string before = test::DumpDatabase(dir.Dir());
   const TRun second = RunProgram(dir.Dir(), "-start");
   EXPECT_EQ(second.exitCode, 0);
-  EXPECT_NE(second.err.find(Cp1252ToUtf8(migration::kAlreadyMigratedText)), std::string::npos) << second.err;
+  EXPECT_NE(second.err.find(Cp1252ToUtf8(migration::kAlreadyMigratedText)), std::string::npos)
+      << second.err;
   EXPECT_EQ(test::DumpDatabase(dir.Dir()), before);
 }
 
@@ -84,14 +87,16 @@ TEST(MigrationProgram, ExitCodesOfFailures) {
   const std::string before = test::DumpDatabase(dir.Dir());
   const TRun prepare = RunProgram(dir.Dir(), "-start");
   EXPECT_EQ(prepare.exitCode, migration::kExitRunFailed);
-  EXPECT_NE(prepare.err.find("Die Tabellen der Datenbank konnten nicht angelegt werden"), std::string::npos)
+  EXPECT_NE(prepare.err.find("Die Tabellen der Datenbank konnten nicht angelegt werden"),
+            std::string::npos)
       << prepare.err;
   EXPECT_EQ(test::DumpDatabase(dir.Dir()), before);
 
   // A data directory that can not exist: -2 arrives as 254.
   const TRun path = RunProgram(dir.Path("machines.xml") + "/sub", "-start");
   EXPECT_EQ(path.exitCode, 254);
-  EXPECT_NE(path.err.find("Fataler Fehler: Ung\xC3\xBCltiger Pfad zur SQLite Datenbank!"), std::string::npos)
+  EXPECT_NE(path.err.find("Fataler Fehler: Ung\xC3\xBCltiger Pfad zur SQLite Datenbank!"),
+            std::string::npos)
       << path.err;
 }
 

@@ -23,7 +23,8 @@ class MigrationDir {
     WriteFile(Path(target), ReadFile(DataPath("migration/" + fixture)));
   }
   void PutAll() const {
-    for (const char* name : {"machines.xml", "convertschemes.xml", "fontsettings.xml", "crimpcontact.xml"})
+    for (const char* name :
+         {"machines.xml", "convertschemes.xml", "fontsettings.xml", "crimpcontact.xml"})
       Put(name, name);
   }
 
@@ -32,7 +33,8 @@ class MigrationDir {
 };
 
 // The settings database of the data directory; created empty when create is set.
-inline std::unique_ptr<TDBSQLiteConnection> OpenDatabase(const std::string& dir, bool create = false) {
+inline std::unique_ptr<TDBSQLiteConnection> OpenDatabase(const std::string& dir,
+                                                         bool create = false) {
   auto c = std::make_unique<TDBSQLiteConnection>();
   c->SetDirectory(dir);
   c->SetDatabaseName("hnx.sqb");
