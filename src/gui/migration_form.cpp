@@ -1,0 +1,110 @@
+#include "gui/migration_form.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <clocale>
+#include <cstdlib>
+
+#include "foundation/hnx_errorsystem.h"
+#include "foundation/hnx_exceptions.h"
+#include "foundation/hnx_stringutils.h"
+#include "foundation/syslog.h"
+#include "migration/migration_program.h"
+
+namespace hnx {
+
+namespace {
+
+QString ToQt(const std::string& cp1252) {
+  return QString::fromStdString(Cp1252ToUtf8(cp1252));
+}
+
+int ShowMessage(const std::string& text, THnxMessageLevel level) {
+  QWidget* parent = QApplication::activeWindow();
+  const QString title = QApplication::applicationDisplayName();
+  switch (level) {
+    case mlConfirmation:
+      return QMessageBox::question(parent, title, ToQt(text)) == QMessageBox::Yes ? mrYes : mrNo;
+    case mlWarning:
+      QMessageBox::warning(parent, title, ToQt(text));
+      break;
+    case mlInformation:
+      QMessageBox::information(parent, title, ToQt(text));
+      break;
+    default:
+      QMessageBox::critical(parent, title, ToQt(text));
+      break;
+  }
+  return mrOk;
+}
+
+}  // namespace
+
+TForm1::TForm1(const std::string& dataDirectory, QWidget* parent)
+    : QWidget(parent),
+      converter_(std::make_unique<migration::TAppDatabaseConverter>(dataDirectory)) {
+  setWindowTitle(
+      ToQt("HNX Daten\xFC"
+           "bernahme in SQLite Datenbank"));
+  resize(410, 144);
+  Button1 = new QPushButton(ToQt("Alte Daten \xFC"
+                                 "bernehmen"),
+                            this);
+  Button1->setObjectName("Button1");
+  QFont font = Button1->font();
+  font.setPointSize(font.pointSize() * 3 / 2);
+  Button1->setFont(font);
+  Button1->setMinimumHeight(64);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Button1);
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::Button1Click() {
+  Button1->setEnabled(false);
+  try {
+    const migration::TMigrationResult result = converter_->ConvertAll();
+    if (result.AlreadyMigrated)
+      QMessageBox::information(this, windowTitle(), ToQt(migration::kAlreadyMigratedText));
+  } catch (const migration::EMigrationTerminate& e) {
+    QMessageBox::critical(this, ToQt(e.Caption()), ToQt(e.what()));
+    LogError("TForm1", e.Reason());
+    QApplication::exit(e.ExitCode());
+  } catch (const SilentAbort&) {
+  } catch (const std::exception& e) {
+    QMessageBox::critical(this, windowTitle(), ToQt(e.what()));
+  }
+}
+
+bool DisplayAvailable() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+int RunMigrationWindow(int& argc, char** argv) {
+  QApplication app(argc, argv);
+  // Numbers in the core are read with "." whatever the user's locale says.
+  std::setlocale(LC_NUMERIC, "C");
+  QApplication::setApplicationDisplayName("hnx_sqlite_migration");
+  const std::string dataDirectory = migration::MigrationDataDirectory();
+  migration::TMigrationSetup setup(dataDirectory);
+  ErrorSystem().OnDisplay = ShowMessage;
+  int code = 0;
+  {
+    TForm1 form(dataDirectory);
+    form.show();
+    code = app.exec();
+  }
+  ErrorSystem().OnDisplay = nullptr;
+  setup.Save();
+  return code;
+}
+
+}  // namespace hnx

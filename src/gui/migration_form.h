@@ -1,0 +1,37 @@
+// The migration program's window: one button that runs the migration once.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <string>
+
+class QPushButton;
+
+namespace hnx {
+
+namespace migration {
+class TAppDatabaseConverter;
+}
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(const std::string& dataDirectory, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+ private slots:
+  // Runs the migration and disables the button, also when the run fails.
+  void Button1Click();
+
+ private:
+  QPushButton* Button1 = nullptr;
+  std::unique_ptr<migration::TAppDatabaseConverter> converter_;
+};
+
+// True when a window can be shown (a display or a chosen Qt platform).
+bool DisplayAvailable();
+// Shows the window until it is closed; answers the exit code.
+int RunMigrationWindow(int& argc, char** argv);
+
+}  // namespace hnx
