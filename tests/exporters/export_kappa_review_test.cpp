@@ -659,5 +659,15 @@ TEST_F(KappaReviewTest, JobFileNames) {
   }
 }
 
+// A job name as long as a file name may be is written: the temporary file
+// beside it must not need a longer name than the job itself.
+TEST_F(KappaReviewTest, LongestJobNameIsWritten) {
+  auto plugin = MakeExporter("TKappa225", TOptions{}, THeader{});
+  ASSERT_TRUE(plugin);
+  const std::string name(251, 'L');  // 255 bytes with ".job"
+  Convert(*plugin, name, {TWireInput{{{"CUTLENGTH", "10"}}}});
+  EXPECT_EQ(Files("job"), (std::vector<std::string>{name + ".job"}));
+}
+
 }  // namespace
 }  // namespace hnx
