@@ -659,6 +659,17 @@ TEST_F(KappaReviewTest, JobFileNames) {
   }
 }
 
+// The overwrite question asks about the file that is then written: for a
+// list without a name, the job named after the exporter.
+TEST_F(KappaReviewTest, ListWithoutNameIsCheckedUnderTheExportersName) {
+  auto plugin = MakeExporter("TKappa225", TOptions{}, THeader{});
+  ASSERT_TRUE(plugin);
+  EXPECT_FALSE(plugin->ListExists(""));
+  Convert(*plugin, "", {TWireInput{{{"CUTLENGTH", "10"}}}});
+  EXPECT_EQ(Files("job"), (std::vector<std::string>{"review.job"}));
+  EXPECT_TRUE(plugin->ListExists(""));
+}
+
 // A job name as long as a file name may be is written: the temporary file
 // beside it must not need a longer name than the job itself.
 TEST_F(KappaReviewTest, LongestJobNameIsWritten) {
