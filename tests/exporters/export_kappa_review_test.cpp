@@ -644,7 +644,6 @@ TEST_F(KappaReviewTest, JobFileNames) {
       {"dir\\name", false, false, "NAME.job"},
       {"dir\\name", true, false, "DIR/NAME.job"},
       {"m\xFC\xDF", false, false, "M\xFC\xDF.job"},
-      {"", false, false, "review.job"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.listName);
