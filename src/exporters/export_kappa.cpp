@@ -461,6 +461,7 @@ std::unique_ptr<TKappaSinglewire> TKappaExport::NewDefaultWire() {
 }
 
 std::string TKappaExport::JobFilePath(std::string_view listName) const {
+  if (listName.empty()) listName = Name;
   const std::string name = AllowSubdirs ? std::string(listName) : LastPathElement(listName);
   return ConfinedPath(TargetPath + "job/",
                       ExportFileName(name, AllowSubdirs, AllowCommaFNames) + ".job");
@@ -510,8 +511,7 @@ void TKappaExport::WriteListData(TImportList& list) {
   int32_t position = 1;
   for (const auto& wire : list) wire->PositionNo = position++;
 
-  writer_ = std::make_unique<TWOIniFile>(
-      JobFilePath(list.ListName().empty() ? std::string_view(Name) : list.ListName()));
+  writer_ = std::make_unique<TWOIniFile>(JobFilePath(list.ListName()));
   try {
     TWOIniFile& w = *writer_;
     static constexpr const char* kJob = "JOB";

@@ -258,7 +258,8 @@ class TKappaExport : public TExportPluginOf<TKappaExport> {
 
   const std::string& CurrentArticle() const { return currentArticle_; }
   TKappaSinglewire& DefaultWire() { return *defaultWire_; }
-  // <base>/job/<list name>.job after the file-name rule, inside the job folder.
+  // <base>/job/<list name>.job after the file-name rule, inside the job folder;
+  // a list without a name is named after the exporter.
   std::string JobFilePath(std::string_view listName) const;
   // <base>/wire/<material>.wre: the material name's last path element after the
   // file-name rule without subfolders.

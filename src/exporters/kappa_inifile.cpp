@@ -30,6 +30,9 @@ const bool kRegistered = [] {
 }();
 
 constexpr size_t kFlushSize = 64 * 1024;
+// Bytes of the target's name kept in the temporary file's name; the dot and the
+// ".tmp<pid>-<counter>" suffix add at most 23 to a file name limit of 255.
+constexpr size_t kTempNameStem = 200;
 
 // An error number for a failure that did not leave one in errno.
 int ErrorOr(int error, int fallback) { return error != 0 ? error : fallback; }
@@ -48,7 +51,7 @@ TWOIniFile::TWOIniFile(std::string path) : path_(std::move(path)) {
   }
 
   static std::atomic<unsigned> counter{0};
-  const std::string name = ExtractFileName(path_);
+  const std::string name = ExtractFileName(path_).substr(0, kTempNameStem);
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     temp_ = folder + "." + name + ".tmp" + std::to_string(::getpid()) + "-" +
             std::to_string(counter++);
