@@ -25,7 +25,8 @@ class ContactTest : public ::testing::Test {
     fonts_->OpenModule(true);
     tasks_ = std::make_unique<TContactTasks>(*contacts_, *fonts_);
   }
-  void AddContact(const std::string& name, double strip, double tear, double distance, bool allowed) {
+  void AddContact(const std::string& name, double strip, double tear, double distance,
+                  bool allowed) {
     TRecordSet& set = contacts_->RecordSet();
     set.Append();
     set.FieldByName("ContactName").SetAsString(name);
@@ -59,11 +60,13 @@ TEST_F(ContactTest, ContactsAreFoundIgnoringCaseAndBlanks) {
     const char* name;
     bool found;
     double strip;
-  } cases[] = {
-      {"CRIMP-A", true, 4},   {"  crimp-a  ", true, 4}, {"crimp-\xE4", true, 5},  // a-umlaut finds A-umlaut
-      {"padded", true, 6},    {"crimp", false, 0},      {"", false, 0},
-      {"   ", false, 0},
-  };
+  } cases[] =
+      {
+          {"CRIMP-A", true, 4},    {"  crimp-a  ", true, 4},
+          {"crimp-\xE4", true, 5},  // a-umlaut finds A-umlaut
+          {"padded", true, 6},     {"crimp", false, 0},
+          {"", false, 0},          {"   ", false, 0},
+      };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(contacts_->FindContact(c.name), c.found);
@@ -87,7 +90,8 @@ TEST_F(ContactTest, NewContactRowsHaveTheDefaultsAndARangeForTheTextDistance) {
   EXPECT_EQ(set.FieldByName("MachineAllowed").AsInteger(), 0);
   EXPECT_EQ(set.FieldByName("MachineCrimp").AsInteger(), 1);
   EXPECT_THROW(contacts_->RecordSet().FieldByName("TextDistance").SetAsFloat(19.5), EDatabaseError);
-  EXPECT_THROW(contacts_->RecordSet().FieldByName("TextDistance").SetAsFloat(1000.5), EDatabaseError);
+  EXPECT_THROW(contacts_->RecordSet().FieldByName("TextDistance").SetAsFloat(1000.5),
+               EDatabaseError);
   contacts_->RecordSet().Cancel();
 }
 
@@ -172,7 +176,11 @@ TEST_F(ContactTest, TheContactEditorAnswersDecideAboutUnknownContacts) {
   wire = Wire("  New-C ", "");
   EXPECT_EQ(tasks_->ApplyWireContacts(*wire), 0);
   EXPECT_EQ(asked, (std::vector<std::string>{"New-C"}));
-  EXPECT_EQ(QueryInt(*db_, "select count(*) from crimpcontacts where ContactName = 'New-C' and StripLength = 6"), 1);
+  EXPECT_EQ(
+      QueryInt(
+          *db_,
+          "select count(*) from crimpcontacts where ContactName = 'New-C' and StripLength = 6"),
+      1);
   EXPECT_EQ(wire->GetRearStrip(2), 6.0);
   EXPECT_EQ(wire->GetRearPulloff(2), 6.0);
   EXPECT_EQ(wire->GetTextDistance(piSide2), 20);
@@ -247,7 +255,10 @@ TEST_F(FontTest, AssignmentsAreStoredUnderTheTrimmedKeyAndFoundIgnoringCase) {
   s.PrintModeHeight = 16;
   s.Negative = 1;
   fonts_->WriteFontSettings("  Key 1 ", s);
-  EXPECT_EQ(QueryInt(*db_, "select count(*) from fontsettings where KeyValue = 'Key 1' and FontId = '7x5T_b_250_ws'"), 1);
+  EXPECT_EQ(QueryInt(*db_,
+                     "select count(*) from fontsettings where KeyValue = 'Key 1' and FontId = "
+                     "'7x5T_b_250_ws'"),
+            1);
   // Stored again under another spelling: the same row.
   s.CharWidth = 300;
   fonts_->WriteFontSettings("KEY 1", s);
@@ -268,7 +279,8 @@ TEST_F(FontTest, AssignmentsAreStoredUnderTheTrimmedKeyAndFoundIgnoringCase) {
 }
 
 TEST_F(FontTest, ReadingAnUnknownFontIndexFails) {
-  db_->ExecSQL("insert into fontsettings (MainID, KeyValue, Font, Width) values (1, 'bad', 9, 200)");
+  db_->ExecSQL(
+      "insert into fontsettings (MainID, KeyValue, Font, Width) values (1, 'bad', 9, 200)");
   fonts_->RefreshData();
   TFieldFontSettings s;
   EXPECT_TRUE(fonts_->FontKeyExists("bad"));

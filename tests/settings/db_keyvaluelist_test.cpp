@@ -22,7 +22,8 @@ class KeyValueTest : public ::testing::Test {
     inventory_->OpenModule(true);
   }
   // A saved list with its entries, as the list editor leaves it.
-  int64_t AddList(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries,
+  int64_t AddList(const std::string& name,
+                  const std::vector<std::pair<std::string, std::string>>& entries,
                   const std::string& comment = "") {
     const int64_t id = inventory_->NewEntry(name);
     TRecordSet& set = inventory_->RecordSet();
@@ -49,8 +50,11 @@ TEST_F(KeyValueTest, NewListsGetConsecutiveIdsAndTheirEntriesComeSortedByKey) {
   const int64_t first = AddList("colors_long", {{"RT", "red"}, {"BL", "blue"}, {"GN", "green"}});
   const int64_t second = AddList("other", {{"x", "1"}});
   EXPECT_EQ(second, first + 1);
-  EXPECT_EQ(QueryInt(*db_, "select mainid from keyvaluelistinventory where ListName = 'other'"), second);
-  EXPECT_EQ(QueryInt(*db_, "select count(*) from keyvaluelist where ParentID = " + std::to_string(first)), 3);
+  EXPECT_EQ(QueryInt(*db_, "select mainid from keyvaluelistinventory where ListName = 'other'"),
+            second);
+  EXPECT_EQ(
+      QueryInt(*db_, "select count(*) from keyvaluelist where ParentID = " + std::to_string(first)),
+      3);
 
   ASSERT_TRUE(inventory_->FindList("COLORS_LONG"));
   std::vector<std::string> lines{"old"};

@@ -4,13 +4,13 @@
 
 #include "exporters/textlayout_options.h"
 #include "foundation/hnx_errorsystem.h"
+#include "foundation/hnx_resourcestrings.h"
 #include "model/importwrapper.h"
 #include "settings/app_datamanager.h"
 #include "settings/db_convertschemes.h"
 #include "settings/db_crimpcontact.h"
 #include "settings/db_fontsettings.h"
 #include "settings/db_keyvaluelist.h"
-#include "foundation/hnx_resourcestrings.h"
 #include "settings_test_util.h"
 
 namespace hnx {
@@ -127,14 +127,17 @@ TEST(DataManagerModules, OpenAllOpensTheSettingsModulesWithTheirDeleteRules) {
 TEST(SettingsTexts, LabelsAndMessagesFollowTheLanguage) {
   TDBSQLiteConnection unconnected;
   SelectLanguage("de_DE");
-  EXPECT_EQ(TDBCrimpContact(unconnected).RecordSet().FieldByName("StripLength").DisplayLabel(), "Abisolierl\xE4nge");
+  EXPECT_EQ(TDBCrimpContact(unconnected).RecordSet().FieldByName("StripLength").DisplayLabel(),
+            "Abisolierl\xE4nge");
   EXPECT_EQ(ErrorSystem().MessageText(172, 1, nullptr, {}),
             "Indexverletzung: Vermutlich ist der Name eines Schemas nicht eindeutig.");
   SelectLanguage("fr_FR");
-  EXPECT_EQ(TDBKeyvalueListInventory(unconnected).RecordSet().FieldByName("ListName").DisplayLabel(),
-            "Nom de la liste de substitution");
+  EXPECT_EQ(
+      TDBKeyvalueListInventory(unconnected).RecordSet().FieldByName("ListName").DisplayLabel(),
+      "Nom de la liste de substitution");
   SelectLanguage("en_EN");
-  EXPECT_EQ(TDBConvertSchemes(unconnected).RecordSet().FieldByName("TABLENAME").DisplayLabel(), "Scheme name");
+  EXPECT_EQ(TDBConvertSchemes(unconnected).RecordSet().FieldByName("TABLENAME").DisplayLabel(),
+            "Scheme name");
 }
 
 }  // namespace
