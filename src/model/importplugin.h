@@ -216,6 +216,9 @@ class TImportFilter : public TObject {
 
   // Parameter text from the conversion scheme; base ignores it.
   virtual void SetParameters(const std::string& text) {}
+  // The parameter text that SetParameters reads back to the same settings;
+  // base: empty.
+  virtual std::string GetParameters() const { return {}; }
 
   // Class-level answers.
   static bool SupportsExport(const TExportPlugin* plugin) { return false; }
