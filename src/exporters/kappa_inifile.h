@@ -1,0 +1,85 @@
+// The sectioned text files of the Kappa machines: a streaming writer and the
+// tolerant reader of the same files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "foundation/hnx_inifile.h"
+#include "foundation/hnx_object.h"
+
+namespace hnx {
+
+// Message number of a failed write (unit 165, local 4).
+constexpr int32_t kMsgKappaWriteError = 16504;
+
+// Writes one sectioned text file from front to back: Windows-1252 bytes as
+// given, CR LF line ends. A key whose section differs from the last one
+// written opens the section with an empty line and "[section]", so the file
+// starts with an empty line.
+//
+// The lines go to a temporary file in the target's folder; Commit renames it
+// over the target. Until then an existing file of that name stays as it was,
+// and a writer destroyed without Commit leaves nothing behind. Any failure
+// (creating the folder or the file, writing, renaming) removes the temporary
+// file, shows message 16504 with the path and the system's error number and
+// raises the silent abort.
+class TWOIniFile : public TObject {
+ public:
+  // Creates the missing folders of the path and the temporary file.
+  explicit TWOIniFile(std::string path);
+  ~TWOIniFile() override;
+  TWOIniFile(const TWOIniFile&) = delete;
+  TWOIniFile& operator=(const TWOIniFile&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+  // The text as stored; CR, LF and NUL inside it become blanks (logged), since
+  // they would start a line of their own in the file.
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view section, std::string_view key, int64_t value);
+  void WriteBool(std::string_view section, std::string_view key, bool value);  // "1" / "0"
+  // Fixed point with two decimals and FormatSettings().DecimalSeparator.
+  void WriteFloat(std::string_view section, std::string_view key, double value);
+  // The integer alone when the value has no fraction, else as WriteFloat.
+  void WriteNumber(std::string_view section, std::string_view key, double value);
+
+  // Makes the written lines the file's content (once).
+  void Commit();
+
+ private:
+  void WriteLine(std::string_view section, std::string_view key, std::string_view value);
+  void Flush();
+  void Discard() noexcept;
+  [[noreturn]] void Fail(int error);
+
+  std::string path_;
+  std::string temp_;
+  std::string lastSection_;
+  bool anySection_ = false;
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+// Text forms of the writer's value kinds, for callers that compose files of
+// this dialect in other ways.
+std::string KappaFixedText(double value);
+std::string KappaNumberText(double value);
+
+// The first number inside the text (digits with comma or point); the default
+// for a text without digits or one that is no valid number.
+double KappaTolerantNumber(std::string_view text, double defaultValue);
+
+// An ordinary INI reader (read once into memory) whose ReadFloat is tolerant:
+// the default for a missing or empty key, otherwise the first number inside
+// the text with comma or point as separator; a text that is no valid number
+// gives the default as well.
+class TKappaIniFile : public TIniFile {
+ public:
+  using TIniFile::TIniFile;
+
+  double ReadFloat(std::string_view section, std::string_view ident, double defaultValue) const;
+};
+
+}  // namespace hnx

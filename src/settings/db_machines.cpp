@@ -1,0 +1,258 @@
+#include "settings/db_machines.h"
+
+#include <cfenv>
+#include <cmath>
+#include <stdexcept>
+
+#include "foundation/hnx_fileutils.h"
+#include "foundation/hnx_resourcestrings.h"
+#include "foundation/hnx_stringutils.h"
+#include "foundation/syslog.h"
+#include "settings/db_sqliteconnection.h"
+#include "settings/db_tabledefs.h"
+
+namespace hnx {
+
+namespace {
+
+TFieldDef Str(const char* name, int size) {
+  TFieldDef def;
+  def.Name = name;
+  def.DataType = ftString;
+  def.Size = size;
+  return def;
+}
+
+TFieldDef Int(const char* name) {
+  TFieldDef def;
+  def.Name = name;
+  def.DataType = ftInteger;
+  return def;
+}
+
+void SetPath(TField& field, const std::string& text) {
+  field.SetAsString(text.empty() ? text : IncludeTrailingPathDelimiter(text));
+}
+
+int IndexOfText(const std::vector<std::string>& texts, const std::string& text) {
+  for (size_t i = 0; i < texts.size(); ++i)
+    if (texts[i] == text) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace
+
+std::vector<TFieldDef> TDBMachines::FieldList() {
+  std::vector<TFieldDef> defs = {
+      Int("MainID"),
+      Int("MachineID"),
+      Str("MachineName", 50),
+      Str("BaseDir", 512),
+      Str("DefaultArticle", 50),
+      Str("ExportClass", 100),
+      Str("ImportDir", 512),
+      Str("DefaultFilemask", 50),
+      Int("AutoOverwriteList"),
+      Int("AutoOverwriteWire"),
+      Int("AutoDelWirelen0"),
+      Int("AcceptEmptyStrip"),
+      Int("MachineType"),
+      Int("AllowSubdirs"),
+      Int("AllowMachineSpecificFields"),
+      Int("AllowSlit"),
+      Int("EncoderCircum"),
+      Int("EncoderPulses"),
+      Int("EncoderPhasen"),
+      Int("PartialStrip"),
+      Int("PartialGap"),
+      Int("HalfStrip"),
+      Int("MinUsageLimit"),
+      Str("PreDevName", 255),
+      Int("PreDevType"),
+      Int("PreNeedStop"),
+      Int("PreDevDist"),
+      Int("PreWaitTime"),
+      Int("PreRestTime"),
+      Int("PreDelay"),
+      Int("PrePulseLen"),
+      Int("PreSignalPulse"),
+      Int("PreAnswerPulse"),
+      Str("FontSetting", 255),
+      Int("NoJobFile"),
+      Int("JobkeyDeleteStart"),
+      Int("ArtNoIsPos"),
+      Int("WpcsUtf8"),
+      Int("DirectFontAssign"),
+      Int("AllowCommaFNames"),
+      Int("TopWinBeyond14x"),
+  };
+  defs[0].InKey = defs[0].InWhere = true;
+  return defs;
+}
+
+TDBMachines::TDBMachines(TDBSQLiteConnection& connection) : TDBAbstractSimple(connection) {
+  Name = "DBMachines";
+  RecordSet().Name = "dst";
+  Provider().QueryText = "select * from machines;";
+  SetFields(FieldList());
+  RecordSet().SetKeyField("MainID");
+  DeviceTypeTexts = {Translate("OFF"), Translate("Position processing"), Translate("Inkjet"), Translate("Cut")};
+  AnswerSignalTexts = {Translate("no signal"), Translate("Active Low"), Translate("Active High")};
+  AutoApply = true;
+
+  TRecordSet& set = RecordSet();
+  set.AfterInsert = [this](TRecordSet& ds) { dstAfterInsert(ds); };
+  set.FieldByName("BaseDir").OnSetText = SetPath;
+  set.FieldByName("ImportDir").OnSetText = SetPath;
+  set.FieldByName("PreDevType").OnGetText = [this](const TField& f) {
+    return f.IsNull() ? std::string() : DeviceTypeText(f.AsInteger());
+  };
+  set.FieldByName("PreDevType").OnSetText = [this](TField& f, const std::string& text) {
+    const int code = IndexOfText(DeviceTypeTexts, text);
+    if (code < 0) throw std::runtime_error("Invalid Preprocess Devicetype");
+    f.SetAsInteger(code);
+  };
+  set.FieldByName("PreAnswerPulse").OnGetText = [this](const TField& f) {
+    return f.IsNull() ? std::string() : AnswerSignalText(f.AsInteger());
+  };
+  set.FieldByName("PreAnswerPulse").OnSetText = [this](TField& f, const std::string& text) {
+    const int code = IndexOfText(AnswerSignalTexts, text);
+    if (code < 0) throw std::runtime_error("Invalid Answer Pulse");
+    f.SetAsInteger(code);
+  };
+}
+
+bool TDBMachines::IsTableCurrent(TDBSQLiteConnection& connection) const {
+  return hnx::IsTableCurrent(connection, GetBaseTable4ID());
+}
+
+void TDBMachines::CreateSQLTable(TDBSQLiteConnection& connection) {
+  hnx::CreateSQLTable(connection, GetBaseTable4ID());
+}
+
+std::string TDBMachines::DeviceTypeText(int64_t code) const {
+  if (code >= 0 && code < static_cast<int64_t>(DeviceTypeTexts.size())) return DeviceTypeTexts[code];
+  return std::to_string(code) + " - ???";
+}
+
+std::string TDBMachines::AnswerSignalText(int64_t code) const {
+  if (code >= 0 && code < static_cast<int64_t>(AnswerSignalTexts.size())) return AnswerSignalTexts[code];
+  return std::to_string(code) + " - ???";
+}
+
+void TDBMachines::dstAfterInsert(TRecordSet& ds) {
+  auto set = [&](const char* field, int64_t value) { ds.FieldByName(field).SetAsInteger(value); };
+  set("MachineID", ds.RecordCount() + 1);
+  set("MachineType", 0);
+  ds.FieldByName("MachineName").SetAsString("???");
+  ds.FieldByName("BaseDir").SetAsString(NewMachineContext.DataDir.empty()
+                                            ? std::string()
+                                            : IncludeTrailingPathDelimiter(NewMachineContext.DataDir) +
+                                                  "cabledata/");
+  ds.FieldByName("DefaultArticle").SetAsString("");
+  if (NewMachineContext.FirstExportClass)
+    ds.FieldByName("ExportClass").SetAsString(NewMachineContext.FirstExportClass());
+  if (!NewMachineContext.ProgramDir.empty()) {
+    const std::string programDir = IncludeTrailingPathDelimiter(NewMachineContext.ProgramDir);
+    const std::string examples = programDir + "Examples/";
+    ds.FieldByName("ImportDir").SetAsString(DirectoryExists(examples) ? examples : programDir);
+  }
+  if (!NewMachineContext.DefaultFileMask.empty())
+    ds.FieldByName("DefaultFilemask").SetAsString(NewMachineContext.DefaultFileMask);
+  for (const char* flag : {"AutoOverwriteList", "AutoOverwriteWire", "AutoDelWirelen0"}) set(flag, 0);
+  set("AcceptEmptyStrip", 1);
+  for (const char* flag : {"AllowSubdirs", "AllowMachineSpecificFields", "AllowSlit"}) set(flag, 0);
+  set("EncoderCircum", 125);
+  set("EncoderPulses", 2000);
+  set("EncoderPhasen", 2);
+  for (const char* value : {"PartialStrip", "PartialGap", "HalfStrip", "MinUsageLimit"}) set(value, 0);
+  ds.FieldByName("PreDevName").SetAsString("");
+  for (const char* value : {"PreDevType", "PreNeedStop", "PreDevDist", "PreWaitTime", "PreRestTime", "PreDelay",
+                            "PrePulseLen", "PreSignalPulse", "PreAnswerPulse"})
+    set(value, 0);
+  set("NoJobFile", 0);
+  set("ArtNoIsPos", 0);
+  set("WpcsUtf8", 0);
+  set("JobkeyDeleteStart", 1);
+  set("DirectFontAssign", 0);
+  set("TopWinBeyond14x", 0);
+}
+
+void TDBMachines::dstAfterOpen(TRecordSet& ds) {
+  TDBAbstractSimple::dstAfterOpen(ds);
+  if (ds.RecordCount() > 0) return;
+  ds.Append();
+  ds.FieldByName("MachineName").SetAsString(Translate("Standard"));
+  ds.Post();
+  LogLevelObj(llAlways, this, "Maschinentabelle war leer: Maschine \"" + ds.FieldByName("MachineName").AsString() +
+                                  "\" angelegt");
+}
+
+bool TDBMachines::FindMachine(const std::string& name) {
+  return RecordSet().Locate("MachineName", {Trim(name)}, TLocateOptions{true, false});
+}
+
+double TDBMachines::EncoderStep() const {
+  const TRecordSet& set = RecordSet();
+  const double circum = static_cast<double>(set.FieldByName("EncoderCircum").AsInteger());
+  const double divisor = static_cast<double>(set.FieldByName("EncoderPulses").AsInteger()) *
+                         static_cast<double>(set.FieldByName("EncoderPhasen").AsInteger());
+  if (divisor == 0) return 0.01;
+  const int saved = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  const double step = std::nearbyint(10000.0 * circum / divisor);
+  std::fesetround(saved);
+  return step;
+}
+
+TMachineSettings TDBMachines::CurrentMachine() const {
+  const TRecordSet& set = RecordSet();
+  auto i = [&](const char* field) { return static_cast<int>(set.FieldByName(field).AsInteger()); };
+  auto b = [&](const char* field) { return set.FieldByName(field).AsInteger() != 0; };
+  auto s = [&](const char* field) { return set.FieldByName(field).AsString(); };
+  TMachineSettings m;
+  m.MainID = set.FieldByName("MainID").AsInteger();
+  m.MachineID = i("MachineID");
+  m.MachineName = s("MachineName");
+  m.BaseDir = s("BaseDir");
+  m.DefaultArticle = s("DefaultArticle");
+  m.ExportClass = s("ExportClass");
+  m.ImportDir = s("ImportDir");
+  m.DefaultFilemask = s("DefaultFilemask");
+  m.AutoOverwriteList = b("AutoOverwriteList");
+  m.AutoOverwriteWire = b("AutoOverwriteWire");
+  m.AutoDelWirelen0 = b("AutoDelWirelen0");
+  m.AcceptEmptyStrip = b("AcceptEmptyStrip");
+  m.MachineType = i("MachineType");
+  m.AllowSubdirs = b("AllowSubdirs");
+  m.AllowMachineSpecificFields = b("AllowMachineSpecificFields");
+  m.AllowSlit = b("AllowSlit");
+  m.EncoderCircum = i("EncoderCircum");
+  m.EncoderPulses = i("EncoderPulses");
+  m.EncoderPhasen = i("EncoderPhasen");
+  m.PartialStrip = i("PartialStrip");
+  m.PartialGap = i("PartialGap");
+  m.HalfStrip = i("HalfStrip");
+  m.MinUsageLimit = i("MinUsageLimit");
+  m.PreDevName = s("PreDevName");
+  m.PreDevType = i("PreDevType");
+  m.PreNeedStop = b("PreNeedStop");
+  m.PreDevDist = i("PreDevDist");
+  m.PreWaitTime = i("PreWaitTime");
+  m.PreRestTime = i("PreRestTime");
+  m.PreDelay = i("PreDelay");
+  m.PrePulseLen = i("PrePulseLen");
+  m.PreSignalPulse = i("PreSignalPulse");
+  m.PreAnswerPulse = i("PreAnswerPulse");
+  m.FontSetting = s("FontSetting");
+  m.NoJobFile = b("NoJobFile");
+  m.JobkeyDeleteStart = b("JobkeyDeleteStart");
+  m.ArtNoIsPos = b("ArtNoIsPos");
+  m.WpcsUtf8 = b("WpcsUtf8");
+  m.DirectFontAssign = b("DirectFontAssign");
+  m.AllowCommaFNames = b("AllowCommaFNames");
+  m.TopWinBeyond14x = i("TopWinBeyond14x");
+  return m;
+}
+
+}  // namespace hnx

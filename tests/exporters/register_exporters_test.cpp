@@ -1,0 +1,60 @@
+#include "exporters/register_exporters.h"
+
+#include <gtest/gtest.h>
+
+#include "exporters/export_kappa.h"
+#include "model/importplugin.h"
+
+namespace hnx {
+namespace {
+
+class RegisterExportersTest : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_ = ExportPlugins(); }
+  void TearDown() override { ExportPlugins() = saved_; }
+  TExportPluginList saved_;
+};
+
+TEST_F(RegisterExportersTest, KappaMachinesInTheirPlaces) {
+  ExportPlugins().Clear();
+  RegisterExportPlugin<TKappa225>();  // left over from before: registration starts afresh
+  RegisterExportPlugins();
+  RegisterExportPlugins();  // and does not repeat entries
+  struct TExpected {
+    const char* name;
+    const char* description;
+    uint8_t machineType;
+  };
+  const TExpected expected[] = {{"TKappa240", "KappaWin 240 - Files", 3},
+                                {"TKappa235", "KappaWin 235 - Files", 2},
+                                {"TKappa225", "KappaWin 225 - Files", 1}};
+  ASSERT_EQ(ExportPlugins().Count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const TExportPluginClass& c = ExportPlugins().Item(i);
+    EXPECT_EQ(c.Name, expected[i].name);
+    EXPECT_EQ(c.GetFormat(), "application/kappawin");
+    EXPECT_EQ(c.GetDescription(), expected[i].description);
+    const TExportCapabilities caps = c.Capabilities();
+    EXPECT_EQ(caps.MachineType, expected[i].machineType) << c.Name;
+    EXPECT_TRUE(caps.UsesWirePattern && caps.AllowsFileNameOptions && caps.SupportsSlitHead &&
+                caps.SupportsListOverwrite)
+        << c.Name;
+    EXPECT_FALSE(caps.SupportsWireOverwrite || caps.IsWpcsFormat || caps.SupportsUtf8) << c.Name;
+  }
+
+  // Created by class name in any letter case; the instance answers as its class.
+  std::unique_ptr<TExportPlugin> plugin = PluginControl().CreateExportPlugin("tkappa235", "J", false);
+  ASSERT_NE(plugin, nullptr);
+  EXPECT_EQ(plugin->ClassName(), "TKappa235");
+  EXPECT_EQ(plugin->GetDescription(), "KappaWin 235 - Files");
+  EXPECT_EQ(plugin->MachineType(), 2);
+  EXPECT_TRUE(dynamic_cast<TKappaExport&>(*plugin).SlitOnRear());
+  EXPECT_EQ(TKappaExport::ClassDescription(), "KappaWin - Files");
+  EXPECT_EQ(TKappaExport::ClassCapabilities().MachineType, 0);
+
+  UnregisterExportPlugins();
+  EXPECT_EQ(ExportPlugins().Count(), 0);
+}
+
+}  // namespace
+}  // namespace hnx
