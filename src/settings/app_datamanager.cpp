@@ -11,6 +11,10 @@
 #include "foundation/syslog.h"
 #include "platform/os_registry.h"
 #include "platform/os_syspath.h"
+#include "settings/db_convertschemes.h"
+#include "settings/db_crimpcontact.h"
+#include "settings/db_fontsettings.h"
+#include "settings/db_keyvaluelist.h"
 #include "settings/db_machines.h"
 #include "settings/db_sqliteconnection.h"
 #include "settings/db_tabledefs.h"
@@ -51,6 +55,10 @@ std::unique_ptr<TAppDataManager>& Instance() {
 TAppDataManager::TAppDataManager() = default;
 
 TAppDataManager::~TAppDataManager() {
+  KeyValueListInventory.reset();
+  ConvertSchemes.reset();
+  FontSettings.reset();
+  CrimpContacts.reset();
   Machines.reset();
   connection_.reset();
 }
@@ -167,7 +175,35 @@ void TAppDataManager::OpenAll(bool connect) {
     ConnectDatabase();
   }
   OpenMachines(true);
+  OpenCrimpContacts(true);
+  OpenFontSettings(true);
+  OpenConvertSchemes(true);
+  OpenKeyValueLists(true);
 }
+
+template <class TModule>
+void TAppDataManager::OpenModule(std::unique_ptr<TModule>& module, bool refresh, int confirmLocal) {
+  if (module) {
+    if (refresh) module->RefreshData();
+    return;
+  }
+  ConnectDatabase();
+  auto created = std::make_unique<TModule>(*connection_);
+  created->OnConfirmDelete = [this, confirmLocal](TObject*, bool& allowed) {
+    if (confirmLocal == 0) throw std::runtime_error("NOT YET!");
+    allowed = ErrorSystem().DisplayMessage(kUnit, confirmLocal, std::string(), this) == mrYes;
+  };
+  module = std::move(created);
+  module->RecordSet().Open();
+}
+
+// The schemes module replaces its before-delete handler, so 198/1 is never
+// asked; the font module refuses the default assignment "*" by itself.
+void TAppDataManager::OpenConvertSchemes(bool refresh) { OpenModule(ConvertSchemes, refresh, 1); }
+void TAppDataManager::OpenFontSettings(bool refresh) { OpenModule(FontSettings, refresh, 2); }
+void TAppDataManager::OpenCrimpContacts(bool refresh) { OpenModule(CrimpContacts, refresh, 4); }
+// Deleting a whole substitution list is refused.
+void TAppDataManager::OpenKeyValueLists(bool refresh) { OpenModule(KeyValueListInventory, refresh, 0); }
 
 void TAppDataManager::OpenMachines(bool refresh) {
   if (Machines) {

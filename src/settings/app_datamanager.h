@@ -13,6 +13,10 @@ namespace hnx {
 
 class TDBSQLiteConnection;
 class TDBMachines;
+class TDBConvertSchemes;
+class TDBFontSettings;
+class TDBCrimpContact;
+class TDBKeyvalueListInventory;
 
 class TAppDataManager : public TObject {
  public:
@@ -37,7 +41,11 @@ class TAppDataManager : public TObject {
   // The connection; nullptr before ConnectDatabase.
   TDBSQLiteConnection* Connection() const { return connection_.get(); }
   // Owned modules, created on first need.
+  std::unique_ptr<TDBConvertSchemes> ConvertSchemes;
   std::unique_ptr<TDBMachines> Machines;
+  std::unique_ptr<TDBFontSettings> FontSettings;
+  std::unique_ptr<TDBCrimpContact> CrimpContacts;
+  std::unique_ptr<TDBKeyvalueListInventory> KeyValueListInventory;
 
   void EnsureDataDirectory();
   // Opens the database. A missing file is created with every table and the
@@ -47,12 +55,20 @@ class TAppDataManager : public TObject {
   void ConnectDatabase();
   void OpenAll(bool connect);
   void OpenMachines(bool refresh);
+  void OpenCrimpContacts(bool refresh);
+  void OpenFontSettings(bool refresh);
+  void OpenConvertSchemes(bool refresh);
+  void OpenKeyValueLists(bool refresh);
   // The start-up check and upgrade; ends the program with exit code 1 when
   // an upgrade step fails (the file is then left as it was).
   void UpdateDatabaseStructure();
 
  private:
   bool CreateDatabase(const std::string& path);
+  // Creates the module on first need with its delete confirmation and opens it;
+  // refreshes an existing one when asked.
+  template <class TModule>
+  void OpenModule(std::unique_ptr<TModule>& module, bool refresh, int confirmLocal);
 
   std::string dataDirectory_;
   std::string databaseFileName_;

@@ -82,6 +82,12 @@ int CompareTextCp1252(const std::string& a, const std::string& b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+std::string FoldTextCp1252(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = static_cast<char>(FoldCp1252(static_cast<unsigned char>(c)));
+  return folded;
+}
+
 std::string ValueToText(const TFieldValue& v) {
   if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
   if (const auto* d = std::get_if<double>(&v)) return FloatToPointStr(*d);
@@ -1034,7 +1040,7 @@ void TRecordSetProvider::Fetch(TRecordSet& set) {
   set.LoadRows(std::move(rows));
 }
 
-int TRecordSetProvider::ApplyUpdates(TRecordSet& set, int maxErrors) {
+int TRecordSetProvider::ApplyUpdates(TRecordSet& set, int maxErrors, TAppliedRows* keepPending) {
   const std::string table = OnGetTableName ? OnGetTableName() : std::string();
   if (table.empty()) throw EIDBError(this, "No table name for the changes of " + set.Name, -1);
   if (BeforeApplyUpdates) BeforeApplyUpdates();
@@ -1119,7 +1125,10 @@ int TRecordSetProvider::ApplyUpdates(TRecordSet& set, int maxErrors) {
     if (errors > maxErrors) break;
   }
   if (AfterApplyUpdates) AfterApplyUpdates();
-  if (errors == 0) set.MergeChangeLog(applied);
+  if (keepPending)
+    *keepPending = std::move(applied);
+  else if (errors == 0)
+    set.MergeChangeLog(applied);
   return errors;
 }
 

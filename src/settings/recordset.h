@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -346,10 +347,15 @@ class TRecordSetProvider : public TObject {
   // Fills the set with the rows of QueryText. Fields missing from the set's
   // field list are taken from the result's columns when the list is empty.
   void Fetch(TRecordSet& set);
+  // Written values of the pending rows, by bookmark (for MergeChangeLog).
+  using TAppliedRows = std::unordered_map<TBookmark, std::vector<TFieldValue>>;
   // Writes the pending rows, stopping after more than maxErrors errors. The
   // set takes the written values only when no row failed and
   // AfterApplyUpdates returned normally. Answers the number of failed rows.
-  int ApplyUpdates(TRecordSet& set, int maxErrors);
+  // With keepPending the set keeps its change log and the written values go
+  // there instead, for an owner that commits several sets in one transaction
+  // and merges them only after the commit.
+  int ApplyUpdates(TRecordSet& set, int maxErrors, TAppliedRows* keepPending = nullptr);
 
  private:
   TDBSQLiteConnection* connection_;
@@ -357,5 +363,8 @@ class TRecordSetProvider : public TObject {
 
 // Case-insensitive comparison of Windows-1252 texts (letters with accents too).
 int CompareTextCp1252(const std::string& a, const std::string& b);
+// The text with every letter folded as CompareTextCp1252 folds it: two texts
+// compare equal there exactly when their folded forms are equal (hash keys).
+std::string FoldTextCp1252(std::string_view text);
 
 }  // namespace hnx
