@@ -259,17 +259,18 @@ void TAppTasks::InstallWindowedHandlers() {
   c.OnInvalidWire = [this](TConverter&, TImportWire& wire) { return InvalidWire(wire); };
   c.OnConvertError = [this](TConverter&, TImportPlugin& plugin, const std::string& sourceName,
                             int column, std::string& value) -> uint8_t {
-    if (Hooks.ShowConversionError) return Hooks.ShowConversionError(plugin, sourceName, column, value);
-    return rcStop;
-  };
-  contactTasks_->OnEditContact = [this](TDBCrimpContact& contacts) {
-    return Hooks.EditContact ? Hooks.EditContact(contacts) : TContactEditResult::Cancel;
-  };
-  contactTasks_->OnAskFontAssignment = [this](const std::string& key) {
-    return Hooks.AskFontAssignment ? Hooks.AskFontAssignment(key) : false;
+    if (Interactive && Hooks.ShowConversionError)
+      return Hooks.ShowConversionError(plugin, sourceName, column, value);
+    // The command line keeps the field's previous value; the summary counts the error.
+    LogError("TAppTasks.CheckConvertParams",
+             Format("Conversionerror in row/column  (%d / %d), target \"%s\", value \"%s\"",
+                    {int64_t{plugin.CurrentRow}, int64_t{column}, sourceName, value}));
+    return rcGoOn;
   };
 }
 
+// The handlers that differ in command-line mode; the others answer as the
+// command line does whenever no window is there to ask (see THooks).
 void TAppTasks::InstallCommandLineHandlers() {
   TConverter& c = *converter_;
   c.OnCheckStart = [this](TConverter&, TImportPlugin* plugin, TFieldMap& map, TExportPlugin* exporter) {
@@ -284,28 +285,11 @@ void TAppTasks::InstallCommandLineHandlers() {
       if (exitCode_ == ecSuccess) exitCode_ = ecCancelled;
     }
   };
-  c.OnInvalidWire = [this](TConverter&, TImportWire& wire) -> uint8_t {
-    LogError("TAppTasks.NoGuiInvalidWire", "Ung\xFCltiges Kabel wird \xFC"
-                                           "bernommen: " + wire.ArticleNo());
-    ++invalidWiresKept_;
-    return rcAcceptAnyway;
-  };
-  c.OnConvertError = [](TConverter&, TImportPlugin& plugin, const std::string& sourceName,
-                        int column, std::string& value) -> uint8_t {
-    LogError("TAppTasks.CheckConvertParams",
-             Format("Conversionerror in row/column  (%d / %d), target \"%s\", value \"%s\"",
-                    {int64_t{plugin.CurrentRow}, int64_t{column}, sourceName, value}));
-    return rcGoOn;
-  };
   c.OnTableSelect = [this](TConverter&, TImportPlugin& plugin, TFieldMap&) {
     if (tableIndex_ >= 0 && tableIndex_ < plugin.GetTableCount())
       plugin.SetActiveTable(plugin.GetTableName(tableIndex_));
     return true;
   };
-  c.OnWireRead = nullptr;
-  c.OnBeforeWriteWire = nullptr;
-  contactTasks_->OnEditContact = nullptr;
-  contactTasks_->OnAskFontAssignment = nullptr;
 }
 
 uint8_t TAppTasks::AskOverwrite(const std::string& question, int& remembered) {
@@ -335,7 +319,7 @@ uint8_t TAppTasks::WireExists(TImportWire& wire) {
 }
 
 uint8_t TAppTasks::Preview(TImportWire& wire) {
-  if (previewApplyAll_ || !Hooks.ShowWirePreview) return rcGoOn;
+  if (previewApplyAll_ || !Interactive || !Hooks.ShowWirePreview) return rcGoOn;
   switch (Hooks.ShowWirePreview(wire, false)) {
     case TPreviewAnswer::Apply: return rcGoOn;
     case TPreviewAnswer::DontApply: return rcSkip;
@@ -347,7 +331,13 @@ uint8_t TAppTasks::Preview(TImportWire& wire) {
 
 uint8_t TAppTasks::InvalidWire(TImportWire& wire) {
   if (invalidApplyAll_) return rcAcceptAnyway;
-  if (!Hooks.ShowWirePreview) return rcSkip;
+  if (!Interactive || !Hooks.ShowWirePreview) {
+    // Kept, as the command line does; the summary counts it.
+    LogError("TAppTasks.NoGuiInvalidWire", "Ung\xFCltiges Kabel wird \xFC"
+                                           "bernommen: " + wire.ArticleNo());
+    ++invalidWiresKept_;
+    return rcAcceptAnyway;
+  }
   switch (Hooks.ShowWirePreview(wire, true)) {
     case TPreviewAnswer::Apply: return rcGoOn;
     case TPreviewAnswer::DontApply: return rcSkip;
@@ -442,6 +432,7 @@ bool TAppTasks::StartConvert() {
   // 9. and 10.
   ApplyHandlerOptions();
   converted_ = true;
+  invalidWiresKept_ = 0;
   c.Run();
   return true;
 }
@@ -470,6 +461,9 @@ void TAppTasks::ApplyHandlerOptions() {
     c.OnBeforeWriteWire = [this](TConverter&, TImportWire& wire) { return Preview(wire); };
   if (windowed && setup_.ViewPostRead)
     c.OnWireRead = [this](TConverter&, TImportWire& wire) { return Preview(wire); };
+  // Without a window an unknown contact is only logged and a font key is not asked for.
+  contactTasks_->OnEditContact = Interactive ? Hooks.EditContact : nullptr;
+  contactTasks_->OnAskFontAssignment = Interactive ? Hooks.AskFontAssignment : nullptr;
   c.DropZeroLength = machine_.AutoDelWirelen0;
   c.AcceptEmptyStrip = machine_.AcceptEmptyStrip;
 
@@ -599,11 +593,14 @@ uint8_t TAppTasks::CallTableDesigner() {
   std::string schemeName;
   int32_t headerRow = -1;
   maxSequence_ = LoadScheme(*plugin, schemes, schemeName, headerRow, listTemplate, printOptions_.get(), map);
+  // The dialog shows the table under the header row of the recognised scheme.
+  if (headerRow >= 0) plugin->SetHeaderRow(headerRow);
   if (!Hooks.ShowSchemeDialog || !Hooks.ShowSchemeDialog(*this, schemeName, maxSequence_)) {
     map.Clear();
     LogWarn("TAppTasks.CallTableDesigner", "Abbruch im \"Designer\", Tabellenzustand nicht restauriert");
     return rcStop;
   }
+  if (map.HeaderRow >= 0 && map.HeaderRow != plugin->GetHeaderRow()) plugin->SetHeaderRow(map.HeaderRow);
   UpdateHeaderHash(map, *plugin);
   schemes.SaveColumnMapAs(schemeName, plugin->GetColumnCount(),
                           c.ExportPlugin() ? c.ExportPlugin()->GetFormat() : std::string(),
@@ -616,8 +613,9 @@ uint8_t TAppTasks::CallTableDesigner() {
 // Actions
 
 std::string TAppTasks::SaveSchemesDb() {
-  const std::string target =
-      GetSpecialFolder(fsCurrentUser, fkDesktop, "", true) + ArchiveFileName(std::chrono::system_clock::now());
+  const std::string desktop = GetSpecialFolder(fsCurrentUser, fkDesktop, "", true);
+  if (desktop.empty()) throw std::runtime_error("Desktop folder not available for the archive");
+  const std::string target = desktop + ArchiveFileName(std::chrono::system_clock::now());
   TDBSQLiteConnection* connection = DataManager().Connection();
   if (connection) connection->SetConnected(false);
   try {
@@ -672,7 +670,6 @@ int TAppTasks::NoGuiDisplay(const std::string& text, THnxMessageLevel level) {
 
 int TAppTasks::RunCommandLine() {
   exitCode_ = ecSuccess;
-  invalidWiresKept_ = 0;
   LogLevel(llAlways, kSource, "harnex is starting in non-gui mode");
   InstallCommandLineHandlers();
   if (CheckCommandLineParams() == ecSuccess && !StartConvert()) exitCode_ = ecInvalidTarget;

@@ -74,8 +74,9 @@ enum class TPreviewAnswer { Apply, DontApply, Cancel, ApplyAll };
 
 class TAppTasks : public TObject {
  public:
-  // The dialogs of the windowed program. Every hook is optional; an unset
-  // hook answers as the command-line mode does.
+  // The dialogs of the windowed program, asked only while Interactive. Every
+  // hook is optional: an unset one answers as the command-line mode does,
+  // except the scheme dialog, without which a start that needs a scheme ends.
   struct THooks {
     // Statistics and phase of the running conversion; may process pending events.
     std::function<void(const TConvertStatistics&)> ShowProgress;
