@@ -35,7 +35,11 @@ using namespace hnx;
 
 constexpr const char* kUsage =
     "Usage:\n"
+#ifdef HNX_HAVE_GUI
     "  hnx                         the windowed program\n"
+#else
+    "  hnx                         the windowed program (not part of this build)\n"
+#endif
     "  hnx -nogui -import=FILE -schema=NAME [-machine=NAME] [-table=N]\n"
     "             [-numtotal=N] [-numbatch=N]\n"
     "                              convert one wire list without a window\n"

@@ -752,11 +752,10 @@ std::string TAppTasks::CommandLineSummary(int exitCode) const {
   std::string line = "hnx: ";
   if (converted_) {
     const TConvertStatistics& s = converter_->Statistics();
-    line += std::to_string(s.AcceptedWires) + " wires read (" + std::to_string(s.RowsRead) +
-            " rows), " + std::to_string(s.WrittenWires) + " written in " +
-            std::to_string(s.WireLists) + " lists, " + std::to_string(s.SortedOut) +
-            " sorted out, " + std::to_string(s.Errors) + " conversion errors, " +
-            std::to_string(invalidWiresKept_) + " invalid wires kept; ";
+    line += std::to_string(s.RowsRead - s.EmptyRows) + " wires read, " +
+            std::to_string(s.WrittenWires) + " written in " + std::to_string(s.WireLists) +
+            " lists, " + std::to_string(s.SortedOut) + " sorted out, " + std::to_string(s.Errors) +
+            " conversion errors, " + std::to_string(invalidWiresKept_) + " invalid wires kept; ";
     if (const TExportPlugin* exporter = converter_->ExportPlugin())
       if (!exporter->TargetPath.empty()) line += "files in " + exporter->TargetPath + "; ";
   }
