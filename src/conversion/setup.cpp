@@ -62,6 +62,15 @@ TProgramSetup::TProgramSetup(const std::string& programName)
   DataDir = DetermineDataDir(programName_);
   DefaultFileMask = DefaultFileMaskText();
   Load();
+  if (JustInstalled) LocateKappaWin();
+}
+
+void TProgramSetup::LocateKappaWin() {
+  const std::string found = KappaWin.FindKappaDir();
+  KappaFound = !found.empty();
+  KappaDir = KappaFound ? found : "/";
+  KappaWin.SetIniPath(KappaIniFile());
+  if (KappaWin.GetKappaLanguage() != 0) LanguageID = 2057;
 }
 
 TProgramSetup::~TProgramSetup() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "exporters/kappa_winini.h"
 #include "foundation/hnx_object.h"
 
 namespace hnx {
@@ -65,6 +66,7 @@ class TProgramSetup : public TObject {
   std::string DataDir;     // with "/"
   std::string KappaDir = "/";  // the KappaWin data folder found at the first start; "/" for none
   bool KappaFound = false;
+  TKappaWinIni KappaWin;       // KappaWin's settings, read from KappaDir
 
   const std::string& ProgramName() const { return programName_; }
   std::string IniFileName() const { return DataDir + programName_ + ".ini"; }
@@ -78,6 +80,9 @@ class TProgramSetup : public TObject {
   std::string ExampleFile() const;
   // KappaWin's settings file inside KappaDir.
   std::string KappaIniFile() const { return KappaDir + "kappa.ini"; }
+  // On the first start after installation: the KappaWin folder (KappaDir,
+  // KappaFound), its settings file, and English when KappaWin is not German.
+  void LocateKappaWin();
 
   // Reads every stored member again from the INI file.
   void Load();

@@ -203,3 +203,39 @@ TEST_F(SetupFixture, UnreadableIniFileRaises) {
 
 }  // namespace
 }  // namespace hnx
+
+namespace hnx {
+namespace {
+
+TEST_F(SetupFixture, FirstStartLooksForKappaWin) {
+  TempDir kappa;
+  test::WriteFile(kappa / "kappawin.exe", "x");
+  std::filesystem::create_directories(kappa / "job");
+  env.Set("HNX_KAPPAWIN_PATH", kappa.str());
+  env.Set("HNX_KAPPA_LID", "1033");
+  {
+    TProgramSetup setup("hnx");
+    EXPECT_TRUE(setup.KappaFound);
+    EXPECT_EQ(setup.KappaDir, kappa.str() + "/");
+    EXPECT_EQ(setup.KappaWin.IniPath(), kappa.str() + "/kappa.ini");
+    EXPECT_EQ(setup.LanguageID, 2057);  // KappaWin is not German
+    setup.JustInstalled = false;
+  }
+  env.Set("HNX_KAPPA_LID", "1031");
+  TProgramSetup later("hnx");  // only the first start looks
+  EXPECT_FALSE(later.KappaFound);
+  EXPECT_EQ(later.KappaDir, "/");
+  EXPECT_EQ(later.LanguageID, 2057);
+}
+
+TEST_F(SetupFixture, NoKappaWin) {
+  env.Set("HNX_KAPPAWIN_PATH", dir / "nothing-here");
+  env.Set("HNX_KAPPA_LID", "1031");
+  TProgramSetup setup("hnx");
+  EXPECT_FALSE(setup.KappaFound);
+  EXPECT_EQ(setup.KappaDir, "/");
+  EXPECT_EQ(setup.LanguageID, 1031);
+}
+
+}  // namespace
+}  // namespace hnx
