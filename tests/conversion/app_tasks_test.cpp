@@ -16,6 +16,7 @@
 #include "conversion/setup.h"
 #include "foundation/hnx_errorsystem.h"
 #include "foundation/hnx_fileutils.h"
+#include "foundation/hnx_resourcestrings.h"
 #include "foundation/hnx_stringutils.h"
 #include "platform/env_guard.h"
 #include "platform/os_versioninfo.h"
@@ -374,6 +375,22 @@ TEST_F(AppTasksTest, LanguageSwitch) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].first, mlInformation);
   tasks->SetLanguage(2057);
+}
+
+}  // namespace
+}  // namespace hnx
+
+namespace hnx {
+namespace {
+
+TEST(AppTasksCatalogues, GermanAndFrenchTexts) {
+  SelectLanguage("de");
+  EXPECT_EQ(Translate("Chosen file does not exist!"), "Die gew\xE4hlte Datei existiert nicht!");
+  EXPECT_EQ(Translate("Error while calling a Windows-process:"),
+            "Fehler beim Aufruf eines Windows-Prozesses:");
+  SelectLanguage("fr");
+  EXPECT_EQ(Translate("The name is too long!"), "Le nom est trop long !");
+  SelectLanguage("en");
 }
 
 }  // namespace
