@@ -24,9 +24,13 @@ void TColorTranslator::SetList(TNameList& list, TPairs pairs) {
     for (const auto& pair : l->Pairs) values_.insert(FilterKey(pair.second));
 }
 
-void TColorTranslator::SetLongNames(TPairs pairs) { SetList(long_, std::move(pairs)); }
+void TColorTranslator::SetLongNames(TPairs pairs) {
+  SetList(long_, std::move(pairs));
+}
 
-void TColorTranslator::SetShortNames(TPairs pairs) { SetList(short_, std::move(pairs)); }
+void TColorTranslator::SetShortNames(TPairs pairs) {
+  SetList(short_, std::move(pairs));
+}
 
 std::string TColorTranslator::Translate(std::string_view text) const {
   std::string result;
@@ -57,7 +61,9 @@ std::string TColorTranslator::Translate(std::string_view text) const {
 // ---------------------------------------------------------------------------
 // TFiltColors
 
-std::string TFiltColors::GetDescription() { return Translate("Unify cable colors"); }
+std::string TFiltColors::GetDescription() {
+  return Translate("Unify cable colors");
+}
 
 bool TFiltColors::Execute(TImportWire& wire) {
   const std::string unified = translator_.Translate(wire.Color());

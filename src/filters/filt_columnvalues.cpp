@@ -11,7 +11,7 @@ namespace hnx {
 namespace {
 
 struct TRegisteredList {
-  std::string Key;  // FilterKey of the name
+  std::string Key;   // FilterKey of the name
   std::string Line;  // name "=" comment
 };
 
@@ -22,7 +22,9 @@ std::vector<TRegisteredList>& Registry() {
 
 }  // namespace
 
-std::string TFiltColumnValues::GetDescription() { return Translate("Substitution list"); }
+std::string TFiltColumnValues::GetDescription() {
+  return Translate("Substitution list");
+}
 
 void TFiltColumnValues::SetPairs(TPairs pairs) {
   pairs_ = std::move(pairs);

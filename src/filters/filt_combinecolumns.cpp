@@ -14,20 +14,28 @@ constexpr size_t kMinFieldNameLength = 5;
 
 }  // namespace
 
+// clang-format off
 TFiltCombineColumns::TFiltCombineColumns()
-    : rule_{"TEXTCONTINOUS", "(", "COMBINE00", ")", "COMBINE01", "(", "COMBINE02", ") \"",
-            "COMBINE03", "\""} {}
+    : rule_{"TEXTCONTINOUS",
+            "(", "COMBINE00", ")", "COMBINE01", "(", "COMBINE02", ") \"", "COMBINE03", "\""} {}
+// clang-format on
 
-std::string TFiltCombineColumns::GetDescription() { return Translate("Combine columns"); }
+std::string TFiltCombineColumns::GetDescription() {
+  return Translate("Combine columns");
+}
 
 void TFiltCombineColumns::SetRule(std::vector<std::string> rule) {
   rule_ = std::move(rule);
   resolvedFor_ = nullptr;
 }
 
-void TFiltCombineColumns::SetParameters(const std::string& text) { SetRule(ParamLines(text)); }
+void TFiltCombineColumns::SetParameters(const std::string& text) {
+  SetRule(ParamLines(text));
+}
 
-std::string TFiltCombineColumns::GetParameters() const { return JoinParamLines(rule_); }
+std::string TFiltCombineColumns::GetParameters() const {
+  return JoinParamLines(rule_);
+}
 
 void TFiltCombineColumns::Resolve(const TImportWire& wire) {
   ids_.assign(rule_.size(), TFieldId::Unknown);
@@ -39,6 +47,9 @@ void TFiltCombineColumns::Resolve(const TImportWire& wire) {
 bool TFiltCombineColumns::Execute(TImportWire& wire) {
   if (rule_.empty()) return true;
   if (!resolvedFor_ || *resolvedFor_ != typeid(wire)) Resolve(wire);
+  // Without a target the combined text would go nowhere while the element
+  // fields are emptied: leave the wire as it is.
+  if (ids_[0] == TFieldId::Unknown) return true;
   std::string result;
   std::string value;
   for (size_t i = 1; i < rule_.size(); ++i) {

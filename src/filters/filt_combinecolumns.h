@@ -13,7 +13,8 @@ namespace hnx {
 // further line an element - a field identifier (its value is taken and the
 // field emptied) or a fixed text (lines shorter than 5 characters, and lines
 // no field of the wire answers to). The parameter text is the rule, one line
-// per entry. A target field that cannot hold the combined text (a number
+// per entry. A rule whose line 0 names no field of the wire changes nothing.
+// A target field that cannot hold the combined text (a number
 // field) raises EFieldConvertError from Execute.
 class TFiltCombineColumns : public TWireFilter {
  public:

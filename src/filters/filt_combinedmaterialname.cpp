@@ -14,8 +14,7 @@ namespace {
 
 constexpr char kQuote = '"';
 
-void ReadQuoted(const std::vector<std::string>& lines, std::string_view name,
-                std::string& target) {
+void ReadQuoted(const std::vector<std::string>& lines, std::string_view name, std::string& target) {
   std::string value;
   if (FindParamValue(lines, name, value)) target = ShortText(UnquoteText(value, kQuote));
 }

@@ -12,7 +12,9 @@ namespace hnx {
 namespace {
 
 // A name as a wire list stores it.
-std::string StoredName(std::string_view name) { return UpperCase(ShortText(name)); }
+std::string StoredName(std::string_view name) {
+  return UpperCase(ShortText(name));
+}
 
 // The text up to and including the last path delimiter; empty when there is none.
 std::string FolderPart(std::string_view path) {
@@ -28,9 +30,13 @@ constexpr std::string_view kForceFirstName = "*** INVALID-MATERIAL-FORCE-CALCLIS
 // ---------------------------------------------------------------------------
 // TSplitOnListMaximum
 
-std::string TSplitOnListMaximum::GetDescription() { return Translate("On more than N wires"); }
+std::string TSplitOnListMaximum::GetDescription() {
+  return Translate("On more than N wires");
+}
 
-void TSplitOnListMaximum::StartSplit(TImportList* workList) { SetList(workList); }
+void TSplitOnListMaximum::StartSplit(TImportList* workList) {
+  SetList(workList);
+}
 
 void TSplitOnListMaximum::SetList(const TImportList* list) {
   const std::string name = list ? list->ListName() : std::string();

@@ -1,6 +1,7 @@
 #include "foundation/hnx_cmdline.h"
 
 #include "foundation/hnx_stringutils.h"
+#include "foundation/syslog.h"
 
 namespace hnx {
 
@@ -11,6 +12,11 @@ std::vector<std::string>& Args() {
   return args;
 }
 
+const bool kInitialised = [] {
+  LogUnitInit("hnx_cmdline");
+  return true;
+}();
+
 }  // namespace
 
 void SetCommandLine(int argc, const char* const* argv) {
@@ -19,9 +25,13 @@ void SetCommandLine(int argc, const char* const* argv) {
   SetCommandLine(args);
 }
 
-void SetCommandLine(const std::vector<std::string>& args) { Args() = args; }
+void SetCommandLine(const std::vector<std::string>& args) {
+  Args() = args;
+}
 
-const std::vector<std::string>& CommandLineArgs() { return Args(); }
+const std::vector<std::string>& CommandLineArgs() {
+  return Args();
+}
 
 std::optional<std::string> GetParamValue(const std::string& name) {
   const std::string target = name + "=";

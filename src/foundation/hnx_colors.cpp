@@ -16,14 +16,14 @@ struct TColorName {
 // Searched in this order; the first match wins. There is no "BLUE" and no
 // "GREY"; "LILA" is the colour the exporters call turquoise.
 constexpr TColorName kColorNames[] = {
-    {"BLAU", clBlue},        {"BRAUN", clBrown},     {"BROWN", clBrown},   {"GELB", clYellow},
-    {"YELLOW", clYellow},    {"GRUEN", clGreen},     {"GREEN", clGreen},   {"GRAU", clGrey},
-    {"GRAY", clGrey},        {"ORANGE", clOrange},   {"LILA", clTurquoise}, {"VIOLET", clViolet},
-    {"VIOLETT", clViolet},   {"PINK", clPink},       {"ROSA", clPink},     {"ROT", clRed},
-    {"RED", clRed},          {"SCHWARZ", clBlack},   {"BLACK", clBlack},   {"CZARNY", clBlack},
-    {"NIEBIESKI", clBlue},   {"WEISS", clWhite},     {"WHITE", clWhite},   {"WEI\xDF", clWhite},
-    {"BL", clBlue},          {"BR", clBrown},        {"GE", clYellow},     {"GN", clGreen},
-    {"GR", clGrey},          {"RT", clRed},          {"SW", clBlack},      {"WS", clWhite},
+    {"BLAU", clBlue},      {"BRAUN", clBrown},   {"BROWN", clBrown},    {"GELB", clYellow},
+    {"YELLOW", clYellow},  {"GRUEN", clGreen},   {"GREEN", clGreen},    {"GRAU", clGrey},
+    {"GRAY", clGrey},      {"ORANGE", clOrange}, {"LILA", clTurquoise}, {"VIOLET", clViolet},
+    {"VIOLETT", clViolet}, {"PINK", clPink},     {"ROSA", clPink},      {"ROT", clRed},
+    {"RED", clRed},        {"SCHWARZ", clBlack}, {"BLACK", clBlack},    {"CZARNY", clBlack},
+    {"NIEBIESKI", clBlue}, {"WEISS", clWhite},   {"WHITE", clWhite},    {"WEI\xDF", clWhite},
+    {"BL", clBlue},        {"BR", clBrown},      {"GE", clYellow},      {"GN", clGreen},
+    {"GR", clGrey},        {"RT", clRed},        {"SW", clBlack},       {"WS", clWhite},
 };
 
 struct TExporterName {
@@ -32,9 +32,9 @@ struct TExporterName {
 };
 
 constexpr TExporterName kExporterNames[] = {
-    {clBlack, "black"}, {clBrown, "brown"}, {clRed, "red"},   {clOrange, "orange"},
+    {clBlack, "black"},   {clBrown, "brown"}, {clRed, "red"},   {clOrange, "orange"},
     {clYellow, "yellow"}, {clGreen, "green"}, {clBlue, "blue"}, {clViolet, "violet"},
-    {clGrey, "grey"},   {clWhite, "white"}, {clPink, "pink"}, {clTurquoise, "turquoise"},
+    {clGrey, "grey"},     {clWhite, "white"}, {clPink, "pink"}, {clTurquoise, "turquoise"},
     {clBeige, "beige"},
 };
 

@@ -6,7 +6,7 @@ namespace hnx {
 
 namespace {
 
-std::array<uint32_t, 256> MakeCrc32Table() {
+constexpr std::array<uint32_t, 256> MakeCrc32Table() {
   std::array<uint32_t, 256> table{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i;
@@ -26,7 +26,9 @@ constexpr std::array<uint16_t, 256> MakeCrc16Table() {
   return table;
 }
 
-const std::array<uint32_t, 256> kCrc32Table = MakeCrc32Table();
+// Both tables are built by the compiler, so a checksum taken from another
+// module's static initialiser never meets an empty table.
+constexpr std::array<uint32_t, 256> kCrc32Table = MakeCrc32Table();
 constexpr std::array<uint16_t, 256> kCrc16Table = MakeCrc16Table();
 static_assert(kCrc16Table[1] == 0x1021 && kCrc16Table[2] == 0x2042);
 

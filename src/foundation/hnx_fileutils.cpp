@@ -17,7 +17,9 @@ namespace hnx {
 
 namespace {
 
-std::string Reason(int error) { return std::generic_category().message(error); }
+std::string Reason(int error) {
+  return std::generic_category().message(error);
+}
 
 [[noreturn]] void ThrowFileError(const char* action, const std::string& path, int error) {
   throw std::runtime_error(std::string(action) + " \"" + path + "\": " + Reason(error));
@@ -74,7 +76,8 @@ class TReplacingFile {
     for (int attempt = 0; attempt < 100; ++attempt) {
       temp_ = folder + "." + name + ".tmp" + std::to_string(::getpid()) + "-" +
               std::to_string(counter++);
-      fd_ = Retry([&] { return ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+      fd_ = Retry(
+          [&] { return ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
       if (fd_ >= 0 || errno != EEXIST) break;
     }
     if (fd_ < 0) ThrowFileError("Cannot write", path_, errno);
@@ -113,8 +116,9 @@ class TReplacingFile {
     if (rc != 0) Fail(errno);
     committed_ = true;
     // Make the rename itself durable; the content already is.
-    const int dirFd = ::open(ExtractFilePath(target_).empty() ? "." : ExtractFilePath(target_).c_str(),
-                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd =
+        ::open(ExtractFilePath(target_).empty() ? "." : ExtractFilePath(target_).c_str(),
+               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
       ::fsync(dirFd);
       ::close(dirFd);

@@ -13,7 +13,8 @@ bool CopyFileTo(const std::string& source, const std::string& target, bool failI
 bool DirectoryExists(const std::string& path);
 // Creates the folder with its parents; true when it exists afterwards.
 bool ForceDirectories(const std::string& path);
-std::string IncludeTrailingPathDelimiter(const std::string& path);  // "" stays ""
+// An empty path stays empty.
+std::string IncludeTrailingPathDelimiter(const std::string& path);
 std::string ExtractFilePath(const std::string& path);  // with trailing "/"
 std::string ExtractFileName(const std::string& path);
 std::string ExtractFileExt(const std::string& path);  // with the dot

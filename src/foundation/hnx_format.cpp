@@ -108,8 +108,8 @@ std::string Fixed(TDecimal d, int decimals, char decimalSeparator, char thousand
   return out;
 }
 
-std::string Scientific(const TDecimal& d, int mantissaDigits, char decimalSeparator,
-                       bool forceSign, int minExponentDigits) {
+std::string Scientific(const TDecimal& d, int mantissaDigits, char decimalSeparator, bool forceSign,
+                       int minExponentDigits) {
   std::string out = d.negative && !d.digits.empty() ? "-" : "";
   out.push_back(DigitAt(d, 0));
   if (mantissaDigits > 1) {
@@ -251,7 +251,8 @@ class TFormatter {
         const TFormatArg& arg = NextArg();
         if (!std::holds_alternative<std::string>(arg)) Incompatible(pattern_);
         const std::string& s = std::get<std::string>(arg);
-        text = precision >= 0 && static_cast<size_t>(precision) < s.size() ? s.substr(0, precision) : s;
+        text = precision >= 0 && static_cast<size_t>(precision) < s.size() ? s.substr(0, precision)
+                                                                           : s;
         break;
       }
       default:
@@ -303,11 +304,13 @@ class TFormatter {
     const TFormatSettings& fs = FormatSettings();
     switch (type) {
       case 'e':
-        return FloatToStrF(value, ffExponent, precision < 0 ? 15 : precision, 3, fs.DecimalSeparator);
+        return FloatToStrF(value, ffExponent, precision < 0 ? 15 : precision, 3,
+                           fs.DecimalSeparator);
       case 'f':
         return FloatToStrF(value, ffFixed, 18, precision < 0 ? 2 : precision, fs.DecimalSeparator);
       case 'g':
-        return FloatToStrF(value, ffGeneral, precision < 0 ? 15 : precision, 0, fs.DecimalSeparator);
+        return FloatToStrF(value, ffGeneral, precision < 0 ? 15 : precision, 0,
+                           fs.DecimalSeparator);
       default:  // n, m
         return FloatToStrF(value, ffNumber, 18, precision < 0 ? 2 : precision, fs.DecimalSeparator,
                            fs.ThousandSeparator);
@@ -366,14 +369,27 @@ void ApplyDateFormat(std::string dateFormat, TFormatSettings& fs) {
       }
       if ((spec == 'E' || spec == 'O') && i + 1 < dateFormat.size()) spec = dateFormat[++i];
       switch (spec) {
-        case 'd': pattern += unpadded ? "d" : "dd"; break;
-        case 'e': pattern += "d"; break;
-        case 'm': pattern += unpadded ? "m" : "mm"; break;
+        case 'd':
+          pattern += unpadded ? "d" : "dd";
+          break;
+        case 'e':
+          pattern += "d";
+          break;
+        case 'm':
+          pattern += unpadded ? "m" : "mm";
+          break;
         case 'b':
-        case 'h': pattern += "mmm"; break;
-        case 'y': pattern += "yy"; break;
-        case 'Y': pattern += "yyyy"; break;
-        default: break;  // weekday names and the like are left out
+        case 'h':
+          pattern += "mmm";
+          break;
+        case 'y':
+          pattern += "yy";
+          break;
+        case 'Y':
+          pattern += "yyyy";
+          break;
+        default:
+          break;  // weekday names and the like are left out
       }
     } else if ((c & 0x80) == 0 && !std::isalnum(static_cast<unsigned char>(c)) && c != ' ') {
       if (!separator) separator = c;
@@ -395,8 +411,9 @@ void ApplyDateFormat(std::string dateFormat, TFormatSettings& fs) {
 
 const char* const kMonthShort[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kMonthLong[] = {"January", "February", "March",     "April",   "May",      "June",
-                                  "July",    "August",   "September", "October", "November", "December"};
+const char* const kMonthLong[] = {"January",   "February", "March",    "April",
+                                  "May",       "June",     "July",     "August",
+                                  "September", "October",  "November", "December"};
 const char* const kDayShort[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kDayLong[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                 "Thursday", "Friday", "Saturday"};
@@ -407,7 +424,9 @@ std::string Padded(int value, int width) {
   return text;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 void AppendDateTime(std::string& out, std::string_view pattern, const std::tm& tm, int millis,
                     int depth) {
@@ -436,24 +455,40 @@ void AppendDateTime(std::string& out, std::string_view pattern, const std::tm& t
     };
     switch (lc) {
       case 'd':
-        if (run <= 2) out += number(tm.tm_mday);
-        else if (run == 3) out += kDayShort[tm.tm_wday];
-        else if (run == 4) out += kDayLong[tm.tm_wday];
-        else if (depth == 0) AppendDateTime(out, fs.ShortDateFormat, tm, millis, depth + 1);
+        if (run <= 2)
+          out += number(tm.tm_mday);
+        else if (run == 3)
+          out += kDayShort[tm.tm_wday];
+        else if (run == 4)
+          out += kDayLong[tm.tm_wday];
+        else if (depth == 0)
+          AppendDateTime(out, fs.ShortDateFormat, tm, millis, depth + 1);
         break;
       case 'm':
-        if (afterHour && run <= 2) out += number(tm.tm_min);
-        else if (run <= 2) out += number(tm.tm_mon + 1);
-        else if (run == 3) out += kMonthShort[tm.tm_mon];
-        else out += kMonthLong[tm.tm_mon];
+        if (afterHour && run <= 2)
+          out += number(tm.tm_min);
+        else if (run <= 2)
+          out += number(tm.tm_mon + 1);
+        else if (run == 3)
+          out += kMonthShort[tm.tm_mon];
+        else
+          out += kMonthLong[tm.tm_mon];
         break;
       case 'y':
         out += run <= 2 ? Padded((tm.tm_year + 1900) % 100, 2) : Padded(tm.tm_year + 1900, 4);
         break;
-      case 'h': out += number(tm.tm_hour); break;
-      case 'n': out += number(tm.tm_min); break;
-      case 's': out += number(tm.tm_sec); break;
-      case 'z': out += run < 3 ? std::to_string(millis) : Padded(millis, 3); break;
+      case 'h':
+        out += number(tm.tm_hour);
+        break;
+      case 'n':
+        out += number(tm.tm_min);
+        break;
+      case 's':
+        out += number(tm.tm_sec);
+        break;
+      case 'z':
+        out += run < 3 ? std::to_string(millis) : Padded(millis, 3);
+        break;
       default:
         out.append(pattern.substr(i, run));
         i += run;
@@ -529,8 +564,8 @@ TFormatSettings& FormatSettings() {
 std::string FormatDateTime(std::string_view pattern, TDateTime when) {
   const auto sinceEpoch = when.time_since_epoch();
   const auto secs = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
-  const int millis =
-      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch - secs).count());
+  const int millis = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch - secs).count());
   const std::time_t t = static_cast<std::time_t>(secs.count());
   std::tm tm{};
   localtime_r(&t, &tm);

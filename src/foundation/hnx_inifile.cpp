@@ -60,12 +60,16 @@ std::string Unquoted(const std::string& stored) {
 // quoted when blanks at its ends or its own quotes would otherwise be lost.
 std::string Stored(std::string_view value) {
   if (value.empty()) return {};
-  const bool edgeBlank = value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
-                         value.back() == '\t';
+  const bool edgeBlank =
+      value.front() == ' ' || value.front() == '\t' || value.back() == ' ' || value.back() == '\t';
   const bool looksQuoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
                            value.back() == value.front();
-  if (edgeBlank || looksQuoted) return "\"" + std::string(value) + "\"";
-  return std::string(value);
+  std::string stored(value);
+  if (edgeBlank || looksQuoted) {
+    stored.insert(stored.begin(), '"');
+    stored.push_back('"');
+  }
+  return stored;
 }
 
 bool ParseHex(std::string_view text, int& value) {
@@ -73,10 +77,14 @@ bool ParseHex(std::string_view text, int& value) {
   uint32_t v = 0;
   for (char c : text) {
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return false;
     v = v * 16 + static_cast<uint32_t>(digit);
   }
   value = static_cast<int>(v);
@@ -135,9 +143,8 @@ void TIniFile::SetText(std::string_view text) {
     if (t.empty()) continue;
     if (t.front() == '[') {
       const size_t close = t.rfind(']');
-      current = &ForceSection(t.substr(1, close == std::string_view::npos || close == 0
-                                              ? std::string_view::npos
-                                              : close - 1));
+      current = &ForceSection(t.substr(
+          1, close == std::string_view::npos || close == 0 ? std::string_view::npos : close - 1));
       continue;
     }
     const size_t eq = t.find('=');
@@ -145,8 +152,8 @@ void TIniFile::SetText(std::string_view text) {
     if (!current) {
       leadingLines_.emplace_back(t);  // outside any section: kept, never read
     } else if (isEntry) {
-      current->Add(std::string(TrimBlanks(t.substr(0, eq))), std::string(TrimBlanks(t.substr(eq + 1))),
-                   false);
+      current->Add(std::string(TrimBlanks(t.substr(0, eq))),
+                   std::string(TrimBlanks(t.substr(eq + 1))), false);
     } else {
       current->Add(std::string(t), {}, true);
     }
@@ -180,7 +187,8 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view iden
   return entry ? Unquoted(entry->value) : defaultValue;
 }
 
-int TIniFile::ReadInteger(std::string_view section, std::string_view ident, int defaultValue) const {
+int TIniFile::ReadInteger(std::string_view section, std::string_view ident,
+                          int defaultValue) const {
   int value;
   return ParseInteger(ReadString(section, ident, {}), value) ? value : defaultValue;
 }
@@ -280,7 +288,8 @@ void TIniFile::EraseSection(std::string_view section) {
   if (it == sectionIndex_.end()) return;
   sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(it->second));
   sectionIndex_.clear();
-  for (size_t i = 0; i < sections_.size(); ++i) sectionIndex_.emplace(UpperCase(sections_[i]->name), i);
+  for (size_t i = 0; i < sections_.size(); ++i)
+    sectionIndex_.emplace(UpperCase(sections_[i]->name), i);
   modified_ = true;
 }
 
@@ -289,7 +298,8 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view ident) {
   if (!s) return;
   const std::string key = UpperCase(TrimBlanks(ident));
   const size_t before = s->entries.size();
-  std::erase_if(s->entries, [&](const TSection::TEntry& e) { return !e.comment && UpperCase(e.key) == key; });
+  std::erase_if(s->entries,
+                [&](const TSection::TEntry& e) { return !e.comment && UpperCase(e.key) == key; });
   if (s->entries.size() != before) {
     s->Reindex();
     modified_ = true;

@@ -44,7 +44,7 @@ class TIniFile {
 
   void WriteString(std::string_view section, std::string_view ident, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view ident, int value);
-  void WriteBool(std::string_view section, std::string_view ident, bool value);  // "1" / "0"
+  void WriteBool(std::string_view section, std::string_view ident, bool value);     // "1" / "0"
   void WriteFloat(std::string_view section, std::string_view ident, double value);  // "." form
 
   bool SectionExists(std::string_view section) const;
@@ -53,7 +53,8 @@ class TIniFile {
   // Keys of a section in file order.
   std::vector<std::string> ReadSection(std::string_view section) const;
   // Key and value pairs of a section in file order.
-  std::vector<std::pair<std::string, std::string>> ReadSectionValues(std::string_view section) const;
+  std::vector<std::pair<std::string, std::string>> ReadSectionValues(
+      std::string_view section) const;
   void EraseSection(std::string_view section);
   void DeleteKey(std::string_view section, std::string_view ident);
   void Clear();

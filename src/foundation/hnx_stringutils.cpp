@@ -11,8 +11,12 @@ namespace hnx {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsBlankOrControl(char c) {
+  return static_cast<unsigned char>(c) <= 0x20;
+}
 
 std::string_view TrimView(std::string_view text) {
   size_t begin = 0;
@@ -44,10 +48,16 @@ bool ParseInt32(std::string_view text, int& value) {
   return true;
 }
 
-bool InSet(std::string_view set, char c) { return set.find(c) != std::string_view::npos; }
+bool InSet(std::string_view set, char c) {
+  return set.find(c) != std::string_view::npos;
+}
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Code points of the Windows-1252 bytes 80..9F. The five bytes the code page
 // leaves undefined keep their own value (U+0081 ...), so a round trip loses nothing.
@@ -121,13 +131,9 @@ double HnxStrToFloat(std::string_view text, int defaultValue) {
   for (char c : t) digitCount += IsDigit(c);
   if (digitCount == 0) return defaultValue;
 
-  // Right to left over digits and "-": the fractional part.
-  std::string fraction;
+  // Right to left over digits and "-": their digits are the fractional part.
   size_t i = t.size();
-  while (i > 0 && (IsDigit(t[i - 1]) || t[i - 1] == '-')) {
-    if (IsDigit(t[i - 1])) fraction.insert(fraction.begin(), t[i - 1]);
-    --i;
-  }
+  while (i > 0 && (IsDigit(t[i - 1]) || t[i - 1] == '-')) --i;
   if (i == 0) {
     int value;
     if (!ParseInt32(t, value)) {
@@ -150,7 +156,11 @@ double HnxStrToFloat(std::string_view text, int defaultValue) {
   integer = firstNonZero == std::string::npos ? "0" : integer.substr(firstNonZero);
   if (integer.size() > 10 || std::stoll(integer) > INT32_MAX) NotAnInteger(integer);
 
-  const std::string number = integer + "." + (fraction.empty() ? "0" : fraction);
+  std::string number = integer + ".";
+  for (char c : t.substr(i)) {
+    if (IsDigit(c)) number.push_back(c);
+  }
+  number.push_back('0');  // a separator with no digits after it
   double value = 0;
   std::from_chars(number.data(), number.data() + number.size(), value);
   return negative ? -value : value;
@@ -180,7 +190,9 @@ void HnxSplit(std::string_view text, char separator, std::vector<std::string>& l
   while (pos < text.size()) list.push_back(NextToken(text, separator, pos));
 }
 
-std::string FloatToPointStr(double value) { return FloatToStrF(value, ffGeneral, 15, 0, '.'); }
+std::string FloatToPointStr(double value) {
+  return FloatToStrF(value, ffGeneral, 15, 0, '.');
+}
 
 std::string FloatToStr(double value) {
   return FloatToStrF(value, ffGeneral, 15, 0, FormatSettings().DecimalSeparator);
@@ -202,14 +214,29 @@ std::string ReplaceSonderzeichen(std::string_view text) {
   out.reserve(text.size() + 8);
   for (char c : text) {
     switch (static_cast<unsigned char>(c)) {
-      case 0xE4: out += "ae"; break;
-      case 0xF6: out += "oe"; break;
-      case 0xFC: out += "ue"; break;
-      case 0xC4: out += "Ae"; break;
-      case 0xD6: out += "Oe"; break;
-      case 0xDC: out += "Ue"; break;
-      case 0xDF: out += "ss"; break;
-      default: out.push_back(c);
+      case 0xE4:
+        out += "ae";
+        break;
+      case 0xF6:
+        out += "oe";
+        break;
+      case 0xFC:
+        out += "ue";
+        break;
+      case 0xC4:
+        out += "Ae";
+        break;
+      case 0xD6:
+        out += "Oe";
+        break;
+      case 0xDC:
+        out += "Ue";
+        break;
+      case 0xDF:
+        out += "ss";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -231,7 +258,9 @@ bool ConsistsOf(std::string_view text, std::string_view charSet) {
   return true;
 }
 
-bool IsDigitsOnly(std::string_view text) { return ConsistsOf(text, "0123456789"); }
+bool IsDigitsOnly(std::string_view text) {
+  return ConsistsOf(text, "0123456789");
+}
 
 std::string QuoteText(char quote, std::string_view text) {
   std::string out(1, quote);
@@ -286,7 +315,9 @@ std::string IntToStrZerofill(long long number, int width) {
   return digits;
 }
 
-std::string RemoveNulChars(std::string_view text) { return DeletChars(std::string_view("\0", 1), text); }
+std::string RemoveNulChars(std::string_view text) {
+  return DeletChars(std::string_view("\0", 1), text);
+}
 
 std::string UpperCase(std::string_view text) {
   std::string out(text);
@@ -308,7 +339,9 @@ bool SameText(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
+std::string Trim(std::string_view text) {
+  return std::string(TrimView(text));
+}
 
 std::string TrimLeft(std::string_view text) {
   size_t begin = 0;
@@ -333,7 +366,9 @@ int StrToIntDef(std::string_view text, int defaultValue) {
   return ParseInt32(TrimView(text), value) ? value : defaultValue;
 }
 
-bool TryStrToInt(std::string_view text, int& value) { return ParseInt32(TrimView(text), value); }
+bool TryStrToInt(std::string_view text, int& value) {
+  return ParseInt32(TrimView(text), value);
+}
 
 std::string Cp1252ToUtf8(std::string_view text) {
   std::string out;

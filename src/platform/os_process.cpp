@@ -42,7 +42,8 @@ int Spawn(const std::string& program, const std::vector<std::string>& params,
   sigfillset(&all);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
@@ -89,11 +90,15 @@ int OpenDocumentCode(const std::string& file) {
   const std::string opener = FindOnPath("xdg-open");
   if (opener.empty()) return kNoAssociation;
   switch (Spawn(opener, {file}, {})) {
-    case 0: return 0;
-    case EACCES: return kAccessDenied;
+    case 0:
+      return 0;
+    case EACCES:
+      return kAccessDenied;
     case ENOMEM:
-    case EAGAIN: return kOutOfMemory;
-    default: return kNoAssociation;
+    case EAGAIN:
+      return kOutOfMemory;
+    default:
+      return kNoAssociation;
   }
 }
 

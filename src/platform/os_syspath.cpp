@@ -16,8 +16,17 @@ namespace hnx {
 
 namespace {
 
-std::mutex programLock;
-std::string programPath;  // guarded by programLock; empty until asked or set
+// Built on first use: the log asks for the program path from its own static
+// initialiser, before this file's namespace-scope objects would exist.
+struct TProgramPathState {
+  std::mutex lock;
+  std::string path;  // empty until asked or set
+};
+
+TProgramPathState& ProgramPathState() {
+  static TProgramPathState state;
+  return state;
+}
 
 // An environment variable that names an absolute folder (XDG ignores relative ones).
 std::string AbsoluteEnvPath(const char* name) {
@@ -53,8 +62,8 @@ std::string XdgUserDir(const char* variable, const char* usualName) {
     while (std::getline(in, line)) {
       if (line.rfind(prefix, 0) != 0) continue;
       const size_t end = line.find('"', prefix.size());
-      std::string value = line.substr(prefix.size(), end == std::string::npos ? std::string::npos
-                                                                               : end - prefix.size());
+      std::string value = line.substr(
+          prefix.size(), end == std::string::npos ? std::string::npos : end - prefix.size());
       if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
       if (!value.empty() && value[0] == '/') return value;
     }
@@ -110,13 +119,20 @@ std::string AllUsersFolder(TFolderKind kind) {
   const std::string base = AllUsersBase();
   if (base.empty()) return {};
   switch (kind) {
-    case fkDocuments: return base + "/Documents";
-    case fkAppData: return base;
-    case fkPictures: return base + "/Pictures";
-    case fkMusic: return base + "/Music";
-    case fkVideos: return base + "/Videos";
-    case fkDesktop: return base + "/Desktop";
-    default: return {};
+    case fkDocuments:
+      return base + "/Documents";
+    case fkAppData:
+      return base;
+    case fkPictures:
+      return base + "/Pictures";
+    case fkMusic:
+      return base + "/Music";
+    case fkVideos:
+      return base + "/Videos";
+    case fkDesktop:
+      return base + "/Desktop";
+    default:
+      return {};
   }
 }
 
@@ -144,18 +160,24 @@ std::string GetSpecialFolder(TFolderScope scope, TFolderKind kind, const std::st
 }
 
 std::string ProgramPath() {
-  std::lock_guard<std::mutex> guard(programLock);
-  if (programPath.empty()) programPath = ReadProgramPath();
-  return programPath;
+  TProgramPathState& state = ProgramPathState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (state.path.empty()) state.path = ReadProgramPath();
+  return state.path;
 }
 
-std::string ProgramDir() { return ExtractFilePath(ProgramPath()); }
+std::string ProgramDir() {
+  return ExtractFilePath(ProgramPath());
+}
 
-std::string ProgramName() { return ChangeFileExt(ExtractFileName(ProgramPath()), ""); }
+std::string ProgramName() {
+  return ChangeFileExt(ExtractFileName(ProgramPath()), "");
+}
 
 void SetProgramPath(const std::string& path) {
-  std::lock_guard<std::mutex> guard(programLock);
-  programPath = path;
+  TProgramPathState& state = ProgramPathState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.path = path;
 }
 
 std::string ComputerName() {

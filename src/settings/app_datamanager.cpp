@@ -29,19 +29,25 @@ constexpr const char* kSource = "TAppDataManager";
 const bool kRegistered = [] {
   THnxErrorSystem& es = ErrorSystem();
   const TClassRef owner = ClassRef<TAppDataManager>();
-  es.RegisterMessage(kUnit, 1, owner, HNX_TEXT("really delete this conversion scheme?"), mlConfirmation);
-  es.RegisterMessage(kUnit, 2, owner, HNX_TEXT("Really delete this font assignment?"), mlConfirmation);
+  es.RegisterMessage(kUnit, 1, owner, HNX_TEXT("really delete this conversion scheme?"),
+                     mlConfirmation);
+  es.RegisterMessage(kUnit, 2, owner, HNX_TEXT("Really delete this font assignment?"),
+                     mlConfirmation);
   es.RegisterMessage(kUnit, 3, owner, HNX_TEXT("Really delete this machine?"), mlConfirmation);
-  es.RegisterMessage(kUnit, 4, owner, HNX_TEXT("Really delete this crimp contact?"), mlConfirmation);
-  es.RegisterMessage(kUnit, 7, owner, HNX_TEXT("Incorrect database connection information!\r\n\r\n%s"), mlError);
+  es.RegisterMessage(kUnit, 4, owner, HNX_TEXT("Really delete this crimp contact?"),
+                     mlConfirmation);
+  es.RegisterMessage(kUnit, 7, owner,
+                     HNX_TEXT("Incorrect database connection information!\r\n\r\n%s"), mlError);
   es.RegisterMessage(kUnit, 8, owner, HNX_TEXT("Error creating SQLite connection: %s"), mlError);
-  es.RegisterMessage(kUnit, 9, owner,
-                     HNX_TEXT("Error while updating database structures, application will be terminated!"),
-                     mlError);
-  es.RegisterMessage(kUnit, 10, owner,
-                     HNX_TEXT("The settings database can not be written:\r\n%s\r\n\r\nChanges of the "
-                              "settings can not be saved."),
-                     mlWarning);
+  es.RegisterMessage(
+      kUnit, 9, owner,
+      HNX_TEXT("Error while updating database structures, application will be terminated!"),
+      mlError);
+  es.RegisterMessage(
+      kUnit, 10, owner,
+      HNX_TEXT("The settings database can not be written:\r\n%s\r\n\r\nChanges of the "
+               "settings can not be saved."),
+      mlWarning);
   return true;
 }();
 
@@ -70,19 +76,24 @@ void TAppDataManager::SetDataDirectory(const std::string& directory) {
 std::string TAppDataManager::DataDirectory() const {
   if (!dataDirectory_.empty()) return dataDirectory_;
   const std::string program = ProgramName();
-  const auto fromRegistry = ReadRegistryValue("Software\\hnx\\" + program, "databasepath", "HNX_DATABASEPATH");
+  const auto fromRegistry =
+      ReadRegistryValue("Software\\hnx\\" + program, "databasepath", "HNX_DATABASEPATH");
   if (fromRegistry && !fromRegistry->empty()) return IncludeTrailingPathDelimiter(*fromRegistry);
-  return IncludeTrailingPathDelimiter(GetSpecialFolder(fsAllUsers, fkDocuments, std::string(), false) + program);
+  return IncludeTrailingPathDelimiter(
+      GetSpecialFolder(fsAllUsers, fkDocuments, std::string(), false) + program);
 }
 
 std::string TAppDataManager::DatabaseFileName() const {
   return databaseFileName_.empty() ? ProgramName() + ".sqb" : databaseFileName_;
 }
 
-void TAppDataManager::EnsureDataDirectory() { ForceDirectories(DataDirectory()); }
+void TAppDataManager::EnsureDataDirectory() {
+  ForceDirectories(DataDirectory());
+}
 
 bool TAppDataManager::CreateDatabase(const std::string& path) {
-  LogLevel(llAlways, kSource, "Keine Einstellungsdatenbank vorhanden, sie wird neu angelegt: " + path);
+  LogLevel(llAlways, kSource,
+           "Keine Einstellungsdatenbank vorhanden, sie wird neu angelegt: " + path);
   auto connection = std::make_unique<TDBSQLiteConnection>();
   connection->SetDirectory(DataDirectory());
   connection->SetDatabaseName(DatabaseFileName());
@@ -111,7 +122,8 @@ void TAppDataManager::ConnectDatabase() {
   bool created = false;
   if (!FileIsPresent(path)) {
     if (FileIsPresent(DataDirectory() + "machines.xml"))
-      throw std::runtime_error("Umstellung der Datenbank notwendig / Change database engine: hnx_sqlite_migration.exe");
+      throw std::runtime_error(
+          "Umstellung der Datenbank notwendig / Change database engine: hnx_sqlite_migration.exe");
     created = CreateDatabase(path);
   } else {
     LogDetail(kSource, "Erzeuge Datenbankverbindung zu SQLite Datenbank!");
@@ -123,7 +135,8 @@ void TAppDataManager::ConnectDatabase() {
       connection_ = std::move(connection);
     } catch (const std::exception& e) {
       ErrorSystem().DisplayMessageFmt(kUnit, 8, {std::string(e.what())}, this);
-      TerminateProgram(19808, std::string("Fehler beim Erzeugen der SQLite-Komponenten") + e.what());
+      TerminateProgram(19808,
+                       std::string("Fehler beim Erzeugen der SQLite-Komponenten") + e.what());
     }
   }
   std::string reason;
@@ -160,7 +173,8 @@ void TAppDataManager::UpdateDatabaseStructure() {
     fail(e.what());
   }
   if (!connection.CheckTableExists("machines") && FileIsPresent(DataDirectory() + "machines.xml"))
-    throw std::runtime_error("Umstellung der Datenbank notwendig / Change database engine: hnx_sqlite_migration.exe");
+    throw std::runtime_error(
+        "Umstellung der Datenbank notwendig / Change database engine: hnx_sqlite_migration.exe");
   try {
     if (DatabaseStructureIsCurrent(connection)) return;
     UpgradeDatabaseStructure(connection);
@@ -229,6 +243,8 @@ TAppDataManager& DataManager() {
   return *instance;
 }
 
-void ReleaseDataManager() { Instance().reset(); }
+void ReleaseDataManager() {
+  Instance().reset();
+}
 
 }  // namespace hnx

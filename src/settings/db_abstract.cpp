@@ -17,17 +17,20 @@ std::string Elapsed(TDateTime start, TDateTime end) {
   using namespace std::chrono;
   const auto ms = duration_cast<milliseconds>(end - start).count();
   const long long h = ms / 3600000, n = ms / 60000 % 60, s = ms / 1000 % 60, z = ms % 1000;
-  return IntToStrZerofill(h, 2) + ":" + IntToStrZerofill(n, 2) + ":" + IntToStrZerofill(s, 2) + ":" +
-         IntToStrZerofill(z, 3);
+  return IntToStrZerofill(h, 2) + ":" + IntToStrZerofill(n, 2) + ":" + IntToStrZerofill(s, 2) +
+         ":" + IntToStrZerofill(z, 3);
 }
 
-TDateTime Now() { return std::chrono::system_clock::now(); }
+TDateTime Now() {
+  return std::chrono::system_clock::now();
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------- TDBAbstract
 
-TDBAbstract::TDBAbstract(TDBSQLiteConnection& connection) : connection_(connection), dp_(connection) {
+TDBAbstract::TDBAbstract(TDBSQLiteConnection& connection)
+    : connection_(connection), dp_(connection) {
   SortDirection = 1;
   SortField.clear();
   LocalFileName.clear();
@@ -48,7 +51,9 @@ TDBAbstract::TDBAbstract(TDBSQLiteConnection& connection) : connection_(connecti
   dp_.OnGetTableName = [this] { return dpGetTableName(); };
   dp_.BeforeApplyUpdates = [this] { dpBeforeApplyUpdates(); };
   dp_.AfterApplyUpdates = [this] { dpAfterApplyUpdates(); };
-  dp_.OnUpdateError = [this](int code, const std::string& message) { dpUpdateError(code, message); };
+  dp_.OnUpdateError = [this](int code, const std::string& message) {
+    dpUpdateError(code, message);
+  };
   dp_.BeforeUpdateRecord = [this](TRecordSetProvider::TDeltaRow& row, TUpdateKind kind) {
     dpBeforeUpdateRecord(row, kind);
   };
@@ -112,7 +117,8 @@ void TDBAbstract::dpAfterApplyUpdates() {
 
 void TDBAbstract::dpUpdateError(int errorCode, const std::string& message) {
   UpdateFailed = true;
-  LastUpdateError = (errorCode != 0 ? "Error number:" + std::to_string(errorCode) : std::string()) + "\r\n" + message;
+  LastUpdateError = (errorCode != 0 ? "Error number:" + std::to_string(errorCode) : std::string()) +
+                    "\r\n" + message;
 }
 
 void TDBAbstract::dstAfterRefresh(TRecordSet&) {
@@ -155,20 +161,24 @@ std::string TDBAbstract::GenerateInsertSQL(const std::vector<std::string>& field
   return connection_.GenerateInsertSQL(dpGetTableName(), dst_, fields);
 }
 
-std::string TDBAbstract::GenerateUpdateSQL(bool includeNulls, const std::vector<std::string>& fields) const {
+std::string TDBAbstract::GenerateUpdateSQL(bool includeNulls,
+                                           const std::vector<std::string>& fields) const {
   return connection_.GenerateUpdateSQL(dpGetTableName(), includeNulls, dst_, fields);
 }
 
 int TDBAbstract::ChangeCount() const {
   int count = dst_.ChangeCount();
   const TDataSetState state = dst_.State();
-  if ((dst_.Modified() && state == dsInsert) || (dst_.Modified() && dst_.UpdateStatus() == usUnmodified) ||
+  if ((dst_.Modified() && state == dsInsert) ||
+      (dst_.Modified() && dst_.UpdateStatus() == usUnmodified) ||
       (state == dsEdit && !dst_.Modified()))
     ++count;
   return count;
 }
 
-std::string TDBAbstract::QuoteString(const std::string& text) const { return connection_.QuoteString(text); }
+std::string TDBAbstract::QuoteString(const std::string& text) const {
+  return connection_.QuoteString(text);
+}
 
 std::string TDBAbstract::NormalizeTableName(const std::string& name) const {
   return connection_.NormalizeTableName(name);
@@ -178,7 +188,9 @@ std::string TDBAbstract::GetFieldName4ID() const {
   throw EIHackError(this, "Methode GetFieldName4ID nicht ueberschrieben in " + ClassName());
 }
 
-void TDBAbstract::BeginUpdate() { dst_.DisableControls(); }
+void TDBAbstract::BeginUpdate() {
+  dst_.DisableControls();
+}
 
 void TDBAbstract::EndUpdate() {
   dst_.EnableControls();
@@ -199,8 +211,12 @@ void TDBAbstract::CopyRecord(TRecordSet& source, TRecordSet& target) {
   EndUpdate();
 }
 
-void TDBAbstract::Append() { dst_.Append(); }
-void TDBAbstract::Insert() { dst_.Insert(); }
+void TDBAbstract::Append() {
+  dst_.Append();
+}
+void TDBAbstract::Insert() {
+  dst_.Insert();
+}
 
 bool TDBAbstract::SaveChanges(bool force) {
   if (!LocalMode) connection_.KeepAlive();
@@ -220,6 +236,7 @@ bool TDBAbstract::SaveChanges(bool force) {
   BeginUpdate();
   const TBookmark current = dst_.GetBookmark();
   StartTime = Now();
+  LastUpdateError.clear();
   bool result = false;
   try {
     if (LocalMode) {
@@ -252,11 +269,12 @@ bool TDBAbstract::SaveChanges(bool force) {
       }
     }
     if (!result || UpdateFailed)
-      throw EIAppError(this,
-                       Translate("Save Error!\r\nMaybe the item number is not unique\r\nor data has been "
-                                 "changed by another user!\r\n") +
-                           "\r\n" + LastUpdateError,
-                       1000);
+      throw EIAppError(
+          this,
+          Translate("Save Error!\r\nMaybe the item number is not unique\r\nor data has been "
+                    "changed by another user!\r\n") +
+              "\r\n" + LastUpdateError,
+          1000);
     if (dst_.BookmarkValid(current)) dst_.GotoBookmark(current);
     if (!LocalMode) {
       RefreshingAfterSave = true;
@@ -277,11 +295,11 @@ bool TDBAbstract::SaveChanges(bool force) {
   }
   EndUpdate();
   FireStateChange(1, 2);
-  LastUpdateError.clear();
   return result;
 }
 
-void TDBAbstract::CopyFromStringlist(TRecordSet& set, const std::vector<std::string>& lines, bool post) {
+void TDBAbstract::CopyFromStringlist(TRecordSet& set, const std::vector<std::string>& lines,
+                                     bool post) {
   if (set.State() != dsEdit && set.State() != dsInsert) set.Edit();
   for (const std::string& line : lines) {
     const size_t eq = line.find('=');
@@ -308,18 +326,21 @@ void TDBAbstract::CopyFromStringlist(TRecordSet& set, const std::vector<std::str
 void TDBAbstract::RecordToStrings(const TRecordSet& set, std::vector<std::string>& lines) {
   for (int i = 0; i < set.FieldCount(); ++i) {
     const TField& f = set.Field(i);
-    const std::string value = f.DataType() == ftBoolean ? (f.AsBoolean() ? "1" : "0") : f.AsString();
+    const std::string value =
+        f.DataType() == ftBoolean ? (f.AsBoolean() ? "1" : "0") : f.AsString();
     lines.push_back(f.FieldName() + "=" + value);
   }
 }
 
 void TDBAbstract::OpenModule(bool databaseMode) {
   LocalMode = !databaseMode;
-  if (LocalMode) throw EIFeatureError(this, ClassName() + Translate(": Local mode not implemented yet!"));
+  if (LocalMode)
+    throw EIFeatureError(this, ClassName() + Translate(": Local mode not implemented yet!"));
   if (!dst_.Active()) dst_.Open();
 }
 
-void TDBAbstract::ExportLines(std::vector<std::string>& target, char quote, char separator, bool header) {
+void TDBAbstract::ExportLines(std::vector<std::string>& target, char quote, char separator,
+                              bool header) {
   std::vector<std::string> names;
   for (int i = 0; i < dst_.FieldCount(); ++i) names.push_back(dst_.Field(i).FieldName());
   if (header) target.push_back(AllFieldsToText(true, separator, quote));
@@ -334,7 +355,9 @@ void TDBAbstract::DeleteCurrent() {
   if (dst_.RecordCount() > 0) dst_.Delete();
 }
 
-void TDBAbstract::DuplicateCurrent() { CopyRecord(dst_, dst_); }
+void TDBAbstract::DuplicateCurrent() {
+  CopyRecord(dst_, dst_);
+}
 
 void TDBAbstract::ForEachRecord(const std::function<void(TDBAbstract&)>& callback) {
   if (dst_.IsEmpty()) return;
@@ -343,14 +366,15 @@ void TDBAbstract::ForEachRecord(const std::function<void(TDBAbstract&)>& callbac
   if (dst_.BookmarkValid(current)) dst_.GotoBookmark(current);
 }
 
-bool TDBAbstract::ForEachRecordWhile(const std::string& value, bool withUpdate,
-                                     const std::function<void(TDBAbstract&, const std::string&, bool&)>& callback) {
+bool TDBAbstract::ForEachRecordWhile(
+    const std::string& value, bool withUpdate,
+    const std::function<void(TDBAbstract&, const std::string&, bool&)>& callback) {
   if (dst_.IsEmpty()) return true;
   if (withUpdate) BeginUpdate();
   bool goOn = true;
   try {
     const TBookmark current = dst_.GetBookmark();
-    for (dst_.First(); !dst_.Eof() && goOn; ) {
+    for (dst_.First(); !dst_.Eof() && goOn;) {
       callback(*this, value, goOn);
       if (goOn) dst_.Next();
     }
@@ -367,7 +391,9 @@ void TDBAbstract::GotoNearestKey(const std::string&) {
   throw EIHackError(this, "GotoNearestKey nicht ueberschrieben!");
 }
 
-bool TDBAbstract::LocateByID(int64_t id) { return dst_.Locate(GetFieldName4ID(), {id}); }
+bool TDBAbstract::LocateByID(int64_t id) {
+  return dst_.Locate(GetFieldName4ID(), {id});
+}
 
 void TDBAbstract::LoadFromFile(const std::string& fileName) {
   if (fileName.empty()) throw EIDBError(this, "Filename may not be empty string", -1);
@@ -384,7 +410,9 @@ void TDBAbstract::SaveToFile(const std::string& fileName) {
   WriteFileAtomic(fileName, dst_.SaveToBytes());
 }
 
-void TDBAbstract::Print() { throw EIFeatureError(this, "Sorry, printing not possible"); }
+void TDBAbstract::Print() {
+  throw EIFeatureError(this, "Sorry, printing not possible");
+}
 
 std::string TDBAbstract::Record2String(const std::vector<std::string>& fieldNames, char quote,
                                        char separator) const {
@@ -443,7 +471,8 @@ void TDBAbstract::SortByField(const std::string& fieldName, uint8_t direction) {
       SortDirection = 1;
     }
     for (const std::string& name : dst_.IndexNames())
-      if (name != TRecordSet::kDefaultOrder && name != TRecordSet::kChangeIndex) dst_.DeleteIndex(name);
+      if (name != TRecordSet::kDefaultOrder && name != TRecordSet::kChangeIndex)
+        dst_.DeleteIndex(name);
     dst_.AddIndex(indexName, key + IndexFieldSuffix(key), true, SortDirection == 2);
     dst_.SetIndexName(indexName);
     SortField = key;
@@ -473,9 +502,13 @@ void TDBAbstract::CancelChanges() {
   EndUpdate();
 }
 
-void TDBAbstract::UndoLastChange() { dst_.UndoLastChange(true); }
+void TDBAbstract::UndoLastChange() {
+  dst_.UndoLastChange(true);
+}
 
-void TDBAbstract::UndoFilter() { throw EIFeatureError(this, "Undo FILTER noch nicht fettich!"); }
+void TDBAbstract::UndoFilter() {
+  throw EIFeatureError(this, "Undo FILTER noch nicht fettich!");
+}
 
 // ---------------------------------------------------------- TDBAbstractSimple
 
@@ -497,7 +530,8 @@ int TDBAbstractSimple::GetTableID() const {
 
 void TDBAbstractSimple::CreateSQLTable(TDBSQLiteConnection& connection) {
   if (!connection.CheckTableExists(GetBaseTable4ID()))
-    throw std::runtime_error("CreateSQLTable (aConnection, GetBaseTable4ID) - Nicht implementiert!!!!");
+    throw std::runtime_error(
+        "CreateSQLTable (aConnection, GetBaseTable4ID) - Nicht implementiert!!!!");
 }
 
 void TDBAbstractSimple::dpBeforeApplyUpdates() {

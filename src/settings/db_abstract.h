@@ -62,7 +62,8 @@ class TDBAbstract : public TComponent {
   virtual void dstAfterDelete(TRecordSet& dataset);
   virtual void dstBeforeDelete(TRecordSet& dataset);
   virtual std::string GenerateInsertSQL(const std::vector<std::string>& fields) const;
-  virtual std::string GenerateUpdateSQL(bool includeNulls, const std::vector<std::string>& fields) const;
+  virtual std::string GenerateUpdateSQL(bool includeNulls,
+                                        const std::vector<std::string>& fields) const;
   virtual std::string IndexFieldSuffix(const std::string& fieldName) const { return std::string(); }
   virtual int ChangeCount() const;
   virtual std::string ModuleName() const { return ClassName(); }
@@ -89,17 +90,20 @@ class TDBAbstract : public TComponent {
   // database refused a row; the changes then stay pending.
   virtual bool SaveChanges(bool force);
   virtual void BeginUpdate();
-  virtual void CopyFromStringlist(TRecordSet& set, const std::vector<std::string>& lines, bool post);
+  virtual void CopyFromStringlist(TRecordSet& set, const std::vector<std::string>& lines,
+                                  bool post);
   virtual void OpenModule(bool databaseMode);
-  virtual void ExportLines(std::vector<std::string>& target, char quote, char separator, bool header);
+  virtual void ExportLines(std::vector<std::string>& target, char quote, char separator,
+                           bool header);
   virtual void DeleteAll();
   virtual void DeleteCurrent();
   virtual void DuplicateCurrent();
   virtual void ForEachRecord(const std::function<void(TDBAbstract&)>& callback);
   // The callback clears its last argument to stop; the position is restored
   // only when the walk ran to the end. Answers whether it did.
-  virtual bool ForEachRecordWhile(const std::string& value, bool withUpdate,
-                                  const std::function<void(TDBAbstract&, const std::string&, bool&)>& callback);
+  virtual bool ForEachRecordWhile(
+      const std::string& value, bool withUpdate,
+      const std::function<void(TDBAbstract&, const std::string&, bool&)>& callback);
   virtual void GotoNearestKey(const std::string& value);
   virtual bool LocateByID(int64_t id);
   virtual void Insert();
@@ -107,7 +111,8 @@ class TDBAbstract : public TComponent {
   virtual void SaveToFile(const std::string& fileName);
   virtual void AfterLoadHook() {}
   virtual void Print();
-  virtual std::string Record2String(const std::vector<std::string>& fieldNames, char quote, char separator) const;
+  virtual std::string Record2String(const std::vector<std::string>& fieldNames, char quote,
+                                    char separator) const;
   virtual std::string AllFieldsToText(bool captions, char separator, char quote) const;
   virtual void RefreshData();
   virtual void RefreshLookupFields() {}

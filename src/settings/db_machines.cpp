@@ -34,10 +34,27 @@ void SetPath(TField& field, const std::string& text) {
   field.SetAsString(text.empty() ? text : IncludeTrailingPathDelimiter(text));
 }
 
-int IndexOfText(const std::vector<std::string>& texts, const std::string& text) {
-  for (size_t i = 0; i < texts.size(); ++i)
-    if (texts[i] == text) return static_cast<int>(i);
-  return -1;
+std::string CodeText(const std::vector<std::string>& texts, int64_t code) {
+  if (code >= 0 && code < static_cast<int64_t>(texts.size()))
+    return texts[static_cast<size_t>(code)];
+  return std::to_string(code) + " - ???";
+}
+
+// A code field shows the text of its code; setting a text stores its index
+// (compared case-sensitively) and refuses any other text.
+void BindCodeField(TField& field, const std::vector<std::string>& texts, const char* refusal) {
+  field.OnGetText = [&texts](const TField& f) {
+    return f.IsNull() ? std::string() : CodeText(texts, f.AsInteger());
+  };
+  field.OnSetText = [&texts, refusal](TField& f, const std::string& text) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (texts[i] == text) {
+        f.SetAsInteger(static_cast<int64_t>(i));
+        return;
+      }
+    }
+    throw std::runtime_error(refusal);
+  };
 }
 
 }  // namespace
@@ -96,7 +113,8 @@ TDBMachines::TDBMachines(TDBSQLiteConnection& connection) : TDBAbstractSimple(co
   Provider().QueryText = "select * from machines;";
   SetFields(FieldList());
   RecordSet().SetKeyField("MainID");
-  DeviceTypeTexts = {Translate("OFF"), Translate("Position processing"), Translate("Inkjet"), Translate("Cut")};
+  DeviceTypeTexts = {Translate("OFF"), Translate("Position processing"), Translate("Inkjet"),
+                     Translate("Cut")};
   AnswerSignalTexts = {Translate("no signal"), Translate("Active Low"), Translate("Active High")};
   AutoApply = true;
 
@@ -104,22 +122,8 @@ TDBMachines::TDBMachines(TDBSQLiteConnection& connection) : TDBAbstractSimple(co
   set.AfterInsert = [this](TRecordSet& ds) { dstAfterInsert(ds); };
   set.FieldByName("BaseDir").OnSetText = SetPath;
   set.FieldByName("ImportDir").OnSetText = SetPath;
-  set.FieldByName("PreDevType").OnGetText = [this](const TField& f) {
-    return f.IsNull() ? std::string() : DeviceTypeText(f.AsInteger());
-  };
-  set.FieldByName("PreDevType").OnSetText = [this](TField& f, const std::string& text) {
-    const int code = IndexOfText(DeviceTypeTexts, text);
-    if (code < 0) throw std::runtime_error("Invalid Preprocess Devicetype");
-    f.SetAsInteger(code);
-  };
-  set.FieldByName("PreAnswerPulse").OnGetText = [this](const TField& f) {
-    return f.IsNull() ? std::string() : AnswerSignalText(f.AsInteger());
-  };
-  set.FieldByName("PreAnswerPulse").OnSetText = [this](TField& f, const std::string& text) {
-    const int code = IndexOfText(AnswerSignalTexts, text);
-    if (code < 0) throw std::runtime_error("Invalid Answer Pulse");
-    f.SetAsInteger(code);
-  };
+  BindCodeField(set.FieldByName("PreDevType"), DeviceTypeTexts, "Invalid Preprocess Devicetype");
+  BindCodeField(set.FieldByName("PreAnswerPulse"), AnswerSignalTexts, "Invalid Answer Pulse");
 }
 
 bool TDBMachines::IsTableCurrent(TDBSQLiteConnection& connection) const {
@@ -131,13 +135,11 @@ void TDBMachines::CreateSQLTable(TDBSQLiteConnection& connection) {
 }
 
 std::string TDBMachines::DeviceTypeText(int64_t code) const {
-  if (code >= 0 && code < static_cast<int64_t>(DeviceTypeTexts.size())) return DeviceTypeTexts[code];
-  return std::to_string(code) + " - ???";
+  return CodeText(DeviceTypeTexts, code);
 }
 
 std::string TDBMachines::AnswerSignalText(int64_t code) const {
-  if (code >= 0 && code < static_cast<int64_t>(AnswerSignalTexts.size())) return AnswerSignalTexts[code];
-  return std::to_string(code) + " - ???";
+  return CodeText(AnswerSignalTexts, code);
 }
 
 void TDBMachines::dstAfterInsert(TRecordSet& ds) {
@@ -145,10 +147,10 @@ void TDBMachines::dstAfterInsert(TRecordSet& ds) {
   set("MachineID", ds.RecordCount() + 1);
   set("MachineType", 0);
   ds.FieldByName("MachineName").SetAsString("???");
-  ds.FieldByName("BaseDir").SetAsString(NewMachineContext.DataDir.empty()
-                                            ? std::string()
-                                            : IncludeTrailingPathDelimiter(NewMachineContext.DataDir) +
-                                                  "cabledata/");
+  ds.FieldByName("BaseDir").SetAsString(
+      NewMachineContext.DataDir.empty()
+          ? std::string()
+          : IncludeTrailingPathDelimiter(NewMachineContext.DataDir) + "cabledata/");
   ds.FieldByName("DefaultArticle").SetAsString("");
   if (NewMachineContext.FirstExportClass)
     ds.FieldByName("ExportClass").SetAsString(NewMachineContext.FirstExportClass());
@@ -159,16 +161,18 @@ void TDBMachines::dstAfterInsert(TRecordSet& ds) {
   }
   if (!NewMachineContext.DefaultFileMask.empty())
     ds.FieldByName("DefaultFilemask").SetAsString(NewMachineContext.DefaultFileMask);
-  for (const char* flag : {"AutoOverwriteList", "AutoOverwriteWire", "AutoDelWirelen0"}) set(flag, 0);
+  for (const char* flag : {"AutoOverwriteList", "AutoOverwriteWire", "AutoDelWirelen0"})
+    set(flag, 0);
   set("AcceptEmptyStrip", 1);
   for (const char* flag : {"AllowSubdirs", "AllowMachineSpecificFields", "AllowSlit"}) set(flag, 0);
   set("EncoderCircum", 125);
   set("EncoderPulses", 2000);
   set("EncoderPhasen", 2);
-  for (const char* value : {"PartialStrip", "PartialGap", "HalfStrip", "MinUsageLimit"}) set(value, 0);
+  for (const char* value : {"PartialStrip", "PartialGap", "HalfStrip", "MinUsageLimit"})
+    set(value, 0);
   ds.FieldByName("PreDevName").SetAsString("");
-  for (const char* value : {"PreDevType", "PreNeedStop", "PreDevDist", "PreWaitTime", "PreRestTime", "PreDelay",
-                            "PrePulseLen", "PreSignalPulse", "PreAnswerPulse"})
+  for (const char* value : {"PreDevType", "PreNeedStop", "PreDevDist", "PreWaitTime", "PreRestTime",
+                            "PreDelay", "PrePulseLen", "PreSignalPulse", "PreAnswerPulse"})
     set(value, 0);
   set("NoJobFile", 0);
   set("ArtNoIsPos", 0);
@@ -184,8 +188,9 @@ void TDBMachines::dstAfterOpen(TRecordSet& ds) {
   ds.Append();
   ds.FieldByName("MachineName").SetAsString(Translate("Standard"));
   ds.Post();
-  LogLevelObj(llAlways, this, "Maschinentabelle war leer: Maschine \"" + ds.FieldByName("MachineName").AsString() +
-                                  "\" angelegt");
+  LogLevelObj(llAlways, this,
+              "Maschinentabelle war leer: Maschine \"" + ds.FieldByName("MachineName").AsString() +
+                  "\" angelegt");
 }
 
 bool TDBMachines::FindMachine(const std::string& name) {

@@ -23,20 +23,25 @@ constexpr int kUnit = 120;
 const bool kRegistered = [] {
   THnxErrorSystem& es = ErrorSystem();
   const TClassRef owner = ClassRef<TDBSQLiteConnection>();
-  es.RegisterMessage(kUnit, 1, owner, HNX_TEXT("Can not create new sequence id for table %s!"), mlError);
-  es.RegisterMessage(kUnit, 2, owner, HNX_TEXT("Can not create new sequence id for table %s!"), mlError);
-  es.RegisterMessage(kUnit, 5, owner,
-                     HNX_TEXT("Error while updating database structures. Program will be terminated\r\n\r\n%s"),
+  es.RegisterMessage(kUnit, 1, owner, HNX_TEXT("Can not create new sequence id for table %s!"),
                      mlError);
+  es.RegisterMessage(kUnit, 2, owner, HNX_TEXT("Can not create new sequence id for table %s!"),
+                     mlError);
+  es.RegisterMessage(
+      kUnit, 5, owner,
+      HNX_TEXT("Error while updating database structures. Program will be terminated\r\n\r\n%s"),
+      mlError);
   es.RegisterMessage(kUnit, 6, owner, HNX_TEXT("Database update failed!"), mlError);
-  es.RegisterMessage(kUnit, 7, owner,
-                     HNX_TEXT("GetCountSternchen has received wrong amount of rows (%d) or columns (%d)"),
-                     mlError);
+  es.RegisterMessage(
+      kUnit, 7, owner,
+      HNX_TEXT("GetCountSternchen has received wrong amount of rows (%d) or columns (%d)"),
+      mlError);
   es.RegisterMessage(kUnit, 8, owner,
-                     HNX_TEXT("Database \"rollback\" not possible with nested transactions!"), mlError);
-  es.RegisterMessage(kUnit, 9, owner,
-                     HNX_TEXT("FATAL PROGRAMMING ERROR! Database already \"connected\" in Designer!"),
+                     HNX_TEXT("Database \"rollback\" not possible with nested transactions!"),
                      mlError);
+  es.RegisterMessage(
+      kUnit, 9, owner,
+      HNX_TEXT("FATAL PROGRAMMING ERROR! Database already \"connected\" in Designer!"), mlError);
   return true;
 }();
 
@@ -70,7 +75,8 @@ int BindValue(sqlite3_stmt* stmt, int index, const TFieldValue& value) {
   if (const auto* d = std::get_if<double>(&value)) return sqlite3_bind_double(stmt, index, *d);
   if (const auto* s = std::get_if<std::string>(&value)) {
     const std::string utf8 = Cp1252ToUtf8(*s);
-    return sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    return sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()),
+                             SQLITE_TRANSIENT);
   }
   return sqlite3_bind_null(stmt, index);
 }
@@ -100,13 +106,7 @@ std::string FirstLine(const std::string& sql) {
 }  // namespace
 
 std::string SqlIdentifier(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
+  return QuoteText('"', name);
 }
 
 // ---------------------------------------------------------------- TDBQuery
@@ -204,7 +204,9 @@ void TDBQuery::ExecSQL() {
 
 // ------------------------------------------------- TDBAbstractServerConnection
 
-TDBAbstractServerConnection::TDBAbstractServerConnection() { IdentifierQuote.clear(); }
+TDBAbstractServerConnection::TDBAbstractServerConnection() {
+  IdentifierQuote.clear();
+}
 
 TDBAbstractServerConnection::~TDBAbstractServerConnection() {
   OnConnectionChange = nullptr;
@@ -212,13 +214,7 @@ TDBAbstractServerConnection::~TDBAbstractServerConnection() {
 }
 
 std::string TDBAbstractServerConnection::QuoteLiteral(const std::string& text) const {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  out += '\'';
-  return out;
+  return QuoteText('\'', text);
 }
 
 std::string TDBAbstractServerConnection::FormatSQLDate(TDateTime date) const {
@@ -261,8 +257,8 @@ bool TDBAbstractServerConnection::CheckTableExists(const std::string& table) {
     auto query = CreateQuery("Select Count(*) from " + QuoteIdentifier(name));
     query->Open();
     if (query->RecordCount() < 1 || query->FieldCount() < 1)
-      LogWarnObj(this, "CheckTableExists: Tabelle \"" + table + "\" RecordCount = " +
-                           std::to_string(query->RecordCount()) +
+      LogWarnObj(this, "CheckTableExists: Tabelle \"" + table +
+                           "\" RecordCount = " + std::to_string(query->RecordCount()) +
                            " FieldCount = " + std::to_string(query->FieldCount()));
     return true;
   } catch (const std::exception&) {
@@ -316,9 +312,9 @@ std::string LiteralOf(const TDBAbstractServerConnection& c, const TField& f) {
 
 }  // namespace
 
-std::string TDBAbstractServerConnection::GenerateInsertSQL(const std::string& table,
-                                                           const TRecordSet& record,
-                                                           const std::vector<std::string>& fields) const {
+std::string TDBAbstractServerConnection::GenerateInsertSQL(
+    const std::string& table, const TRecordSet& record,
+    const std::vector<std::string>& fields) const {
   std::string columns, values;
   for (const std::string& name : fields) {
     const TField* f = record.FindField(name);
@@ -331,7 +327,8 @@ std::string TDBAbstractServerConnection::GenerateInsertSQL(const std::string& ta
     try {
       literal = LiteralOf(*this, *f);
     } catch (const EIDBError&) {
-      throw EIDBError(this, std::string("Unhandled data type") + " in GenerateInsertSQL.AddField", -1);
+      throw EIDBError(this, std::string("Unhandled data type") + " in GenerateInsertSQL.AddField",
+                      -1);
     }
     if (!columns.empty()) {
       columns += ", ";
@@ -344,9 +341,9 @@ std::string TDBAbstractServerConnection::GenerateInsertSQL(const std::string& ta
   return "insert into " + table + "  (" + columns + ")" + "values (" + values + ");" + "\r\n";
 }
 
-std::string TDBAbstractServerConnection::GenerateUpdateSQL(const std::string& table, bool includeNulls,
-                                                           const TRecordSet& record,
-                                                           const std::vector<std::string>& fields) const {
+std::string TDBAbstractServerConnection::GenerateUpdateSQL(
+    const std::string& table, bool includeNulls, const TRecordSet& record,
+    const std::vector<std::string>& fields) const {
   std::string pairs;
   for (const std::string& name : fields) {
     const TField* f = record.FindField(name);
@@ -363,7 +360,8 @@ std::string TDBAbstractServerConnection::GenerateUpdateSQL(const std::string& ta
       try {
         value = LiteralOf(*this, *f);
       } catch (const EIDBError&) {
-        throw EIDBError(this, std::string("GenerateUpdateSQL: ") + "Unhandled data type" + " ???", -1);
+        throw EIDBError(this, std::string("GenerateUpdateSQL: ") + "Unhandled data type" + " ???",
+                        -1);
       }
     }
     if (!pairs.empty()) pairs += ", ";
@@ -383,17 +381,13 @@ void TDBAbstractServerConnection::ConnectionTimerTimer() {
 
 // ---------------------------------------------------------- TDBSQLiteConnection
 
-TDBSQLiteConnection::TDBSQLiteConnection() { DataModuleCreate(); }
+TDBSQLiteConnection::TDBSQLiteConnection() {
+  DataModuleCreate();
+}
 
 TDBSQLiteConnection::~TDBSQLiteConnection() {
-  if (db_) {
-    if (SQLiteInTransaction()) {
-      LogWarnObj(this, "Offene Transaktion beim Schliessen wird zurückgesetzt");
-      sqlite3_exec(db_, "rollback transaction", nullptr, nullptr, nullptr);
-    }
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-  }
+  OnConnectionChange = nullptr;
+  if (db_) SetConnected(false);
 }
 
 void TDBSQLiteConnection::DataModuleCreate() {
@@ -406,8 +400,8 @@ void TDBSQLiteConnection::DataModuleCreate() {
   // Identifiers go into statements double-quoted; the fallback of unknown
   // double-quoted names to string literals is turned off at connect.
   IdentifierQuote = "\"";
-  querySequenznum_ =
-      std::make_unique<TDBQuery>(*this, "select * from sequenznummern where TableName = :varTablename;");
+  querySequenznum_ = std::make_unique<TDBQuery>(
+      *this, "select * from sequenznummern where TableName = :varTablename;");
   queryMaxRowId_ = std::make_unique<TDBQuery>(*this, "select max(nextid) from sequenznummern;");
   dsTemporary_ = std::make_unique<TDBQuery>(*this);
 }
@@ -435,7 +429,10 @@ std::string TDBSQLiteConnection::GetConnectionInfo() const {
 void TDBSQLiteConnection::SetConnected(bool value) {
   if (value == IsConnected()) return;
   if (!value) {
-    if (SQLiteInTransaction()) sqlite3_exec(db_, "rollback transaction", nullptr, nullptr, nullptr);
+    if (SQLiteInTransaction()) {
+      LogWarnObj(this, "Offene Transaktion beim Schliessen wird zurückgesetzt");
+      sqlite3_exec(db_, "rollback transaction", nullptr, nullptr, nullptr);
+    }
     sqlite3_close_v2(db_);
     db_ = nullptr;
     TransactionCount = 0;
@@ -450,7 +447,8 @@ void TDBSQLiteConnection::SetConnected(bool value) {
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
-    const std::string reason = db ? Utf8ToCp1252(sqlite3_errmsg(db)) : std::string(sqlite3_errstr(rc));
+    const std::string reason =
+        db ? Utf8ToCp1252(sqlite3_errmsg(db)) : std::string(sqlite3_errstr(rc));
     sqlite3_close_v2(db);
     throw EDBSQLiteError(this, "Can not open the settings database " + path + ": " + reason, rc);
   }
@@ -499,12 +497,10 @@ bool TDBSQLiteConnection::CanWrite(std::string* reason) const {
   const std::string path = GetDatabasePath();
   if (readOnly_) return fail("opened read-only");
   if (db_ && sqlite3_db_readonly(db_, "main") == 1) return fail("the file is opened read-only");
-  if (access(path.c_str(), W_OK) != 0)
-    return fail(path + ": " + std::strerror(errno));
+  if (access(path.c_str(), W_OK) != 0) return fail(path + ": " + std::strerror(errno));
   std::string dir = ExtractFilePath(path);
   if (dir.empty()) dir = ".";
-  if (access(dir.c_str(), W_OK) != 0)
-    return fail(dir + ": " + std::strerror(errno));
+  if (access(dir.c_str(), W_OK) != 0) return fail(dir + ": " + std::strerror(errno));
   return true;
 }
 
@@ -553,11 +549,13 @@ bool TDBSQLiteConnection::ExecSQL(const std::string& sql) {
   return true;
 }
 
-int TDBSQLiteConnection::ExecParams(const std::string& sql, const std::vector<TFieldValue>& params) {
+int TDBSQLiteConnection::ExecParams(const std::string& sql,
+                                    const std::vector<TFieldValue>& params) {
   KeepAlive();
   const std::string utf8 = Cp1252ToUtf8(sql);
   TStatement stmt;
-  int rc = sqlite3_prepare_v2(db_, utf8.c_str(), static_cast<int>(utf8.size()), stmt.Out(), nullptr);
+  int rc =
+      sqlite3_prepare_v2(db_, utf8.c_str(), static_cast<int>(utf8.size()), stmt.Out(), nullptr);
   if (rc != SQLITE_OK) RaiseError(rc, FirstLine(sql));
   for (size_t i = 0; i < params.size(); ++i) {
     rc = BindValue(stmt.Get(), static_cast<int>(i + 1), params[i]);
@@ -601,20 +599,25 @@ std::unique_ptr<TDBQuery> TDBSQLiteConnection::CreateQuery(const std::string& sq
 
 void TDBSQLiteConnection::EnsureSequenceTable() {
   if (!CheckTableExists(kSequenceTable))
-    ExecSQL("Create table sequenznummern( TableName char (50), NextID int default 0, "
-            "StructureVersion int default 0)");
+    ExecSQL(
+        "Create table sequenznummern( TableName char (50), NextID int default 0, "
+        "StructureVersion int default 0)");
   // Written only when a name differs, so an up-to-date file stays untouched
   // (and a read-only one can still be opened).
-  if (GetCountSternchen("select count(*) from sequenznummern where TableName <> lower (TableName)") > 0)
+  if (GetCountSternchen(
+          "select count(*) from sequenznummern where TableName <> lower (TableName)") > 0)
     ExecSQL("Update sequenznummern set TableName = lower (TableName)");
 }
 
 void TDBSQLiteConnection::CreateNewField(const std::string& field, const std::string& table,
-                                         const std::string& defaultValue, const std::string& sqlType) {
+                                         const std::string& defaultValue,
+                                         const std::string& sqlType) {
   if (FieldExists(field, table)) return;
-  ExecSQL("alter table " + SqlIdentifier(table) + " add column " + SqlIdentifier(field) + " " + sqlType);
+  ExecSQL("alter table " + SqlIdentifier(table) + " add column " + SqlIdentifier(field) + " " +
+          sqlType);
   if (!FieldExists(field, table)) ErrorSystem().DisplayMessageAbort(kUnit, 6, std::string(), this);
-  LogLevelObj(llAlways, this, "CreateNewField: Neues Feld \"" + field + "\" wurde erfolgreich angelegt!");
+  LogLevelObj(llAlways, this,
+              "CreateNewField: Neues Feld \"" + field + "\" wurde erfolgreich angelegt!");
   TFieldValue fill;
   if (UpperCase(sqlType).find("CHAR") != std::string::npos) {
     fill = defaultValue;
@@ -652,9 +655,13 @@ int TDBSQLiteConnection::GetNextID(const std::string& table, int count, bool own
     StartTransaction();
     started = true;
   } else if (ownTransaction) {
-    LogErrorObj(this, "TDBServerConnection.GetNextID: TransAct=True & InTransaction, das sollte vermieden werden!!!");
+    LogErrorObj(this,
+                "TDBServerConnection.GetNextID: TransAct=True & InTransaction, das sollte "
+                "vermieden werden!!!");
   } else if (!InTransaction()) {
-    LogErrorObj(this, "TDBServerConnection.GetNextID: TransAct=False & InTransaction = False, das ist BÖSE!");
+    LogErrorObj(
+        this,
+        "TDBServerConnection.GetNextID: TransAct=False & InTransaction = False, das ist BÖSE!");
   }
   const std::string name = LowerCase(table);
   try {
@@ -759,12 +766,14 @@ int TDBSQLiteConnection::GetTableStructureVersion(const std::string& table) {
 void TDBSQLiteConnection::SetTableStructureVersion(const std::string& table, int step) {
   try {
     if (GetTableStructureVersion(table) == -1) {
-      ExecParams("insert into sequenznummern (TableName,StructureVersion,NextID) values (?, ?, 1000)",
-                 {table, int64_t{step}});
+      ExecParams(
+          "insert into sequenznummern (TableName,StructureVersion,NextID) values (?, ?, 1000)",
+          {table, int64_t{step}});
     } else {
-      ExecParams("update sequenznummern set StructureVersion = (\"StructureVersion\" % 1000 + ?) "
-                 "where TableName = ?",
-                 {int64_t{step}, table});
+      ExecParams(
+          "update sequenznummern set StructureVersion = (\"StructureVersion\" % 1000 + ?) "
+          "where TableName = ?",
+          {int64_t{step}, table});
     }
     LogWarnObj(this, Format("Update Datenbankstruktur: Struktur-ID: %d für Tabelle: %s",
                             {int64_t{step}, table}));

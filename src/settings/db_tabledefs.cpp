@@ -13,7 +13,9 @@ namespace {
 const char* const kInt = "int";
 const char* const kFloat = "float";
 
-std::string VarChar(int size) { return "varchar (" + std::to_string(size) + ")"; }
+std::string VarChar(int size) {
+  return "varchar (" + std::to_string(size) + ")";
+}
 
 std::vector<TTableDef> BuildDefs() {
   std::vector<TTableDef> defs;
@@ -77,8 +79,8 @@ std::vector<TTableDef> BuildDefs() {
   fonts.MigrationName = "fontsettings";
   fonts.IdField = "MainID";
   fonts.MigrationCreates = true;
-  fonts.Columns = {{"MainID", kInt},  {"FontId", VarChar(20)}, {"Font", kInt},
-                   {"Bold", kInt},    {"Width", kInt},         {"Color", kInt},
+  fonts.Columns = {{"MainID", kInt},         {"FontId", VarChar(20)}, {"Font", kInt},
+                   {"Bold", kInt},           {"Width", kInt},         {"Color", kInt},
                    {"KeyValue", VarChar(20)}};
   fonts.Steps = {
       {2000, "PrintModeQuality", {{"PrintModeQuality", kInt, "0"}}},
@@ -94,11 +96,10 @@ std::vector<TTableDef> BuildDefs() {
   contacts.MigrationName = "crimpcontacts";
   contacts.IdField = "MainID";
   contacts.MigrationCreates = true;
-  contacts.Columns = {{"MainID", kInt},         {"ContactName", VarChar(255)},
-                      {"StripLength", kFloat},  {"TearLength", kFloat},
-                      {"TextDistance", kFloat}, {"MachineTypeID", kInt},
-                      {"MachineAllowed", kInt}, {"MachineCrimp", kInt},
-                      {"MaterialID", kInt}};
+  contacts.Columns = {
+      {"MainID", kInt},         {"ContactName", VarChar(255)}, {"StripLength", kFloat},
+      {"TearLength", kFloat},   {"TextDistance", kFloat},      {"MachineTypeID", kInt},
+      {"MachineAllowed", kInt}, {"MachineCrimp", kInt},        {"MaterialID", kInt}};
   contacts.Check = ccAlways;
   defs.push_back(contacts);
 
@@ -169,13 +170,13 @@ std::vector<TTableDef> BuildDefs() {
   prt.MigrationName = "PrtOptions";
   prt.IdField = "MainID";
   prt.IsChild = true;
-  prt.Columns = {{"MainID", kInt},      {"RefID", kInt},       {"OptionId", VarChar(20)},
-                 {"posA1", kInt},       {"posA2", kInt},       {"posA3", kInt},
-                 {"posB1", kInt},       {"posB2", kInt},       {"posB3", kInt},
-                 {"distM", kInt},       {"mulAE", kInt},       {"T2asT1", kInt},
-                 {"AEasT1T2", kInt},    {"MasT1T2", kInt},     {"TCOMPasT2T1", kInt},
-                 {"invTxt", kInt},      {"sepAE", VarChar(20)}, {"sepM", VarChar(20)},
-                 {"checkPos", kInt},    {"useStdLayout", kInt}};
+  prt.Columns = {{"MainID", kInt},   {"RefID", kInt},        {"OptionId", VarChar(20)},
+                 {"posA1", kInt},    {"posA2", kInt},        {"posA3", kInt},
+                 {"posB1", kInt},    {"posB2", kInt},        {"posB3", kInt},
+                 {"distM", kInt},    {"mulAE", kInt},        {"T2asT1", kInt},
+                 {"AEasT1T2", kInt}, {"MasT1T2", kInt},      {"TCOMPasT2T1", kInt},
+                 {"invTxt", kInt},   {"sepAE", VarChar(20)}, {"sepM", VarChar(20)},
+                 {"checkPos", kInt}, {"useStdLayout", kInt}};
   prt.Check = ccAlways;
   defs.push_back(prt);
 
@@ -183,10 +184,8 @@ std::vector<TTableDef> BuildDefs() {
   values.Name = "keyvaluelist";
   values.MigrationName = "keyvaluelist";
   values.IdField = "mainid";
-  values.Columns = {{"mainid", kInt},
-                    {"ParentID", kInt},
-                    {"aKey", VarChar(100)},
-                    {"aValue", VarChar(100)}};
+  values.Columns = {
+      {"mainid", kInt}, {"ParentID", kInt}, {"aKey", VarChar(100)}, {"aValue", VarChar(100)}};
   values.Steps = {{1000, "", {}}};
   values.Check = ccExists;
   values.CurrentVersion = 1000;
@@ -278,7 +277,8 @@ void PrepareTables(TDBSQLiteConnection& connection,
       if (!def.MigrationCreates || connection.CheckTableExists(def.Name)) continue;
       const std::string script = MigrationCreateScript(def);
       connection.SetTableStructureVersion(def.Name, 1000);
-      for (const std::string& child : def.Children) connection.SetTableStructureVersion(child, 1000);
+      for (const std::string& child : def.Children)
+        connection.SetTableStructureVersion(child, 1000);
       if (onScript) onScript(def.Name, script);
       connection.ExecSQL(script);
     }
@@ -302,7 +302,8 @@ bool IsTableCurrent(TDBSQLiteConnection& connection, const std::string& table) {
       current = connection.CheckTableExists(def.Name);
       break;
   }
-  for (const std::string& child : def.Children) current = current && IsTableCurrent(connection, child);
+  for (const std::string& child : def.Children)
+    current = current && IsTableCurrent(connection, child);
   return current;
 }
 
@@ -310,7 +311,8 @@ void CreateSQLTable(TDBSQLiteConnection& connection, const std::string& table) {
   const TTableDef& def = DefOrThrow(table);
   if (def.Steps.empty()) {
     if (!connection.CheckTableExists(def.Name))
-      throw std::runtime_error("CreateSQLTable (aConnection, GetBaseTable4ID) - Nicht implementiert!!!!");
+      throw std::runtime_error(
+          "CreateSQLTable (aConnection, GetBaseTable4ID) - Nicht implementiert!!!!");
   }
   for (const TUpgradeStep& step : def.Steps) {
     if (step.Columns.empty()) {

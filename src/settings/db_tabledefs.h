@@ -37,10 +37,10 @@ enum TCurrentCheck {
 };
 
 struct TTableDef {
-  std::string Name;          // lower case: the name in "sequenznummern" and in SQL
-  std::string MigrationName; // as the migration writes it in CREATE TABLE ("ColumnMappings")
-  std::string IdField;       // "MainID", "mainid"
-  bool IsChild = false;      // columns start with MainID and RefID
+  std::string Name;           // lower case: the name in "sequenznummern" and in SQL
+  std::string MigrationName;  // as the migration writes it in CREATE TABLE ("ColumnMappings")
+  std::string IdField;        // "MainID", "mainid"
+  bool IsChild = false;       // columns start with MainID and RefID
   bool MigrationCreates = false;
   // Columns of the first structure, in table order, the ID (and RefID) included.
   std::vector<TColumnDef> Columns;

@@ -18,11 +18,16 @@ unsigned char FoldCp1252(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
   switch (c) {
-    case 0x8A: return 0x9A;  // S caron
-    case 0x8C: return 0x9C;  // OE
-    case 0x8E: return 0x9E;  // Z caron
-    case 0x9F: return 0xFF;  // Y diaeresis
-    default: return c;
+    case 0x8A:
+      return 0x9A;  // S caron
+    case 0x8C:
+      return 0x9C;  // OE
+    case 0x8E:
+      return 0x9E;  // Z caron
+    case 0x9F:
+      return 0xFF;  // Y diaeresis
+    default:
+      return c;
   }
 }
 
@@ -45,7 +50,8 @@ std::vector<std::string> SplitFields(const std::string& fields) {
   size_t pos = 0;
   while (pos <= fields.size()) {
     const size_t next = fields.find(';', pos);
-    std::string name = Trim(fields.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
+    std::string name =
+        Trim(fields.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
     if (!name.empty()) names.push_back(name);
     if (next == std::string::npos) break;
     pos = next + 1;
@@ -60,9 +66,9 @@ int CompareValues(const TFieldValue& a, const TFieldValue& b, bool caseInsensiti
   const bool numB = !std::holds_alternative<std::string>(b);
   if (numA && numB) {
     const double da = std::holds_alternative<int64_t>(a) ? static_cast<double>(std::get<int64_t>(a))
-                                                          : std::get<double>(a);
+                                                         : std::get<double>(a);
     const double db = std::holds_alternative<int64_t>(b) ? static_cast<double>(std::get<int64_t>(b))
-                                                          : std::get<double>(b);
+                                                         : std::get<double>(b);
     return da < db ? -1 : (da > db ? 1 : 0);
   }
   const std::string ta = ValueToText(a), tb = ValueToText(b);
@@ -105,19 +111,26 @@ int TField::DisplayWidth() const {
   return def_.DataType == ftString ? def_.Size : 10;
 }
 
-TFieldValue TField::Value() const { return owner_.CurrentValues().at(static_cast<size_t>(index_)); }
+TFieldValue TField::Value() const {
+  return owner_.CurrentValues().at(static_cast<size_t>(index_));
+}
 
 TFieldValue TField::OldValue() const {
   const TRecordSet::TRow* row = owner_.CurrentRow();
   if (!row) return std::monostate{};
-  if (row->status == usModified || row->status == usDeleted) return row->original.at(static_cast<size_t>(index_));
+  if (row->status == usModified || row->status == usDeleted)
+    return row->original.at(static_cast<size_t>(index_));
   if (row->status == usInserted) return std::monostate{};
   return row->values.at(static_cast<size_t>(index_));
 }
 
-bool TField::IsNull() const { return IsNullValue(Value()); }
+bool TField::IsNull() const {
+  return IsNullValue(Value());
+}
 
-std::string TField::AsString() const { return ValueToText(Value()); }
+std::string TField::AsString() const {
+  return ValueToText(Value());
+}
 
 int64_t TField::AsInteger() const {
   const TFieldValue v = Value();
@@ -139,7 +152,8 @@ double TField::AsFloat() const {
   if (const auto* s = std::get_if<std::string>(&v)) {
     if (Trim(*s).empty()) return 0;
     double d = 0;
-    if (!ParseDouble(*s, d)) throw EConvertError("'" + *s + "' is not a valid floating point value");
+    if (!ParseDouble(*s, d))
+      throw EConvertError("'" + *s + "' is not a valid floating point value");
     return d;
   }
   return 0;
@@ -161,7 +175,8 @@ TFieldValue TField::Coerce(const TFieldValue& value) const {
   switch (def_.DataType) {
     case ftString: {
       std::string text = ValueToText(value);
-      if (def_.Size > 0 && text.size() > static_cast<size_t>(def_.Size)) text.resize(static_cast<size_t>(def_.Size));
+      if (def_.Size > 0 && text.size() > static_cast<size_t>(def_.Size))
+        text.resize(static_cast<size_t>(def_.Size));
       return text;
     }
     case ftBoolean: {
@@ -190,24 +205,27 @@ TFieldValue TField::Coerce(const TFieldValue& value) const {
         result = std::get<int64_t>(value);
       }
       if (def_.HasRange && (result < def_.MinValue || result > def_.MaxValue))
-        throw EDatabaseError(FloatToPointStr(static_cast<double>(result)) + " is not a valid value for field '" +
-                             DisplayLabel() + "'. The allowed range is " + FloatToPointStr(def_.MinValue) +
-                             " to " + FloatToPointStr(def_.MaxValue));
+        throw EDatabaseError(FloatToPointStr(static_cast<double>(result)) +
+                             " is not a valid value for field '" + DisplayLabel() +
+                             "'. The allowed range is " + FloatToPointStr(def_.MinValue) + " to " +
+                             FloatToPointStr(def_.MaxValue));
       return result;
     }
     case ftFloat: {
       double result = 0;
       if (const auto* s = std::get_if<std::string>(&value)) {
         if (Trim(*s).empty()) return std::monostate{};
-        if (!ParseDouble(*s, result)) throw EConvertError("'" + *s + "' is not a valid floating point value");
+        if (!ParseDouble(*s, result))
+          throw EConvertError("'" + *s + "' is not a valid floating point value");
       } else if (const auto* i = std::get_if<int64_t>(&value)) {
         result = static_cast<double>(*i);
       } else {
         result = std::get<double>(value);
       }
       if (def_.HasRange && (result < def_.MinValue || result > def_.MaxValue))
-        throw EDatabaseError(FloatToPointStr(result) + " is not a valid value for field '" + DisplayLabel() +
-                             "'. The allowed range is " + FloatToPointStr(def_.MinValue) + " to " +
+        throw EDatabaseError(FloatToPointStr(result) + " is not a valid value for field '" +
+                             DisplayLabel() + "'. The allowed range is " +
+                             FloatToPointStr(def_.MinValue) + " to " +
                              FloatToPointStr(def_.MaxValue));
       return result;
     }
@@ -223,13 +241,25 @@ void TField::SetValue(const TFieldValue& value) {
   owner_.modified_ = true;
 }
 
-void TField::SetAsString(const std::string& text) { SetValue(text); }
-void TField::SetAsInteger(int64_t value) { SetValue(value); }
-void TField::SetAsFloat(double value) { SetValue(value); }
-void TField::SetAsBoolean(bool value) { SetValue(int64_t{value ? 1 : 0}); }
-void TField::Clear() { SetValue(std::monostate{}); }
+void TField::SetAsString(const std::string& text) {
+  SetValue(text);
+}
+void TField::SetAsInteger(int64_t value) {
+  SetValue(value);
+}
+void TField::SetAsFloat(double value) {
+  SetValue(value);
+}
+void TField::SetAsBoolean(bool value) {
+  SetValue(int64_t{value ? 1 : 0});
+}
+void TField::Clear() {
+  SetValue(std::monostate{});
+}
 
-std::string TField::Text() const { return OnGetText ? OnGetText(*this) : AsString(); }
+std::string TField::Text() const {
+  return OnGetText ? OnGetText(*this) : AsString();
+}
 
 void TField::SetText(const std::string& text) {
   if (OnSetText)
@@ -384,7 +414,9 @@ const std::vector<TFieldValue>& TRecordSet::CurrentValues() const {
   return empty;
 }
 
-std::vector<TFieldValue>& TRecordSet::EditBuffer() { return buffer_; }
+std::vector<TFieldValue>& TRecordSet::EditBuffer() {
+  return buffer_;
+}
 
 void TRecordSet::CheckActive() const {
   if (!Active()) throw EDatabaseError(Name + ": Cannot perform this operation on a closed dataset");
@@ -504,7 +536,8 @@ void TRecordSet::BeginInsert(bool append) {
   } else {
     const TRow* current = CurrentRow();
     insertNaturalPos_ = 0;
-    while (insertNaturalPos_ < rows_.size() && rows_[insertNaturalPos_].get() != current) ++insertNaturalPos_;
+    while (insertNaturalPos_ < rows_.size() && rows_[insertNaturalPos_].get() != current)
+      ++insertNaturalPos_;
     insertOrderPos_ = cursor_;
   }
   buffer_.assign(fields_.size(), std::monostate{});
@@ -514,8 +547,12 @@ void TRecordSet::BeginInsert(bool append) {
   if (AfterInsert) AfterInsert(*this);
 }
 
-void TRecordSet::Insert() { BeginInsert(false); }
-void TRecordSet::Append() { BeginInsert(true); }
+void TRecordSet::Insert() {
+  BeginInsert(false);
+}
+void TRecordSet::Append() {
+  BeginInsert(true);
+}
 
 void TRecordSet::Post() {
   CheckActive();
@@ -543,7 +580,8 @@ void TRecordSet::Post() {
     keep = row->id;
     row->values = buffer_;
     log_.push_back({row->id, ukInsert, {}, usInserted, insertNaturalPos_});
-    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(insertNaturalPos_), std::move(insertRow_));
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(insertNaturalPos_),
+                 std::move(insertRow_));
   }
   state_ = dsBrowse;
   modified_ = false;
@@ -570,7 +608,8 @@ void TRecordSet::Delete() {
     return;
   }
   if (state_ == dsEdit) Cancel();
-  if (order_.empty()) throw EDatabaseError(Name + ": Cannot perform this operation on an empty dataset");
+  if (order_.empty())
+    throw EDatabaseError(Name + ": Cannot perform this operation on an empty dataset");
   if (readOnly_) throw EDatabaseError(Name + ": Cannot modify a read-only dataset");
   if (BeforeDelete) BeforeDelete(*this);
   TRow* row = CurrentRow();
@@ -598,9 +637,10 @@ void TRecordSet::CancelUpdates() {
   std::unordered_set<TBookmark> inserted;
   for (const TLogEntry& e : log_)
     if (e.kind == ukInsert) inserted.insert(e.row);
-  rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
-                             [&](const std::unique_ptr<TRow>& r) { return inserted.count(r->id) > 0; }),
-              rows_.end());
+  rows_.erase(
+      std::remove_if(rows_.begin(), rows_.end(),
+                     [&](const std::unique_ptr<TRow>& r) { return inserted.count(r->id) > 0; }),
+      rows_.end());
   for (auto& row : rows_) {
     if (row->status == usModified || row->status == usDeleted) row->values = row->original;
     row->status = usUnmodified;
@@ -670,7 +710,8 @@ const std::vector<TFieldValue>& TRecordSet::DeltaOldValues(TBookmark bookmark) c
   return row->values;
 }
 
-void TRecordSet::MergeChangeLog(const std::unordered_map<TBookmark, std::vector<TFieldValue>>& applied) {
+void TRecordSet::MergeChangeLog(
+    const std::unordered_map<TBookmark, std::vector<TFieldValue>>& applied) {
   const TBookmark keep = GetBookmark();
   rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
                              [](const std::unique_ptr<TRow>& r) { return r->status == usDeleted; }),
@@ -688,7 +729,9 @@ void TRecordSet::MergeChangeLog(const std::unordered_map<TBookmark, std::vector<
   Notify();
 }
 
-void TRecordSet::MergeChangeLog() { MergeChangeLog({}); }
+void TRecordSet::MergeChangeLog() {
+  MergeChangeLog({});
+}
 
 void TRecordSet::AddIndex(const std::string& name, const std::string& fields, bool caseInsensitive,
                           bool descending) {
@@ -696,7 +739,8 @@ void TRecordSet::AddIndex(const std::string& name, const std::string& fields, bo
     throw EDatabaseError(Name + ": Index name " + name + " is reserved");
   TIndex index;
   index.name = name;
-  for (const std::string& field : SplitFields(fields)) index.fields.push_back(FieldByName(field).Index());
+  for (const std::string& field : SplitFields(fields))
+    index.fields.push_back(FieldByName(field).Index());
   index.caseInsensitive = caseInsensitive;
   index.descending = descending;
   DeleteIndex(name);
@@ -712,7 +756,8 @@ void TRecordSet::DeleteIndex(const std::string& name) {
 
 bool TRecordSet::HasIndex(const std::string& name) const {
   if (SameText(name, kDefaultOrder) || SameText(name, kChangeIndex)) return true;
-  return std::any_of(indexes_.begin(), indexes_.end(), [&](const TIndex& i) { return SameText(i.name, name); });
+  return std::any_of(indexes_.begin(), indexes_.end(),
+                     [&](const TIndex& i) { return SameText(i.name, name); });
 }
 
 std::vector<std::string> TRecordSet::IndexNames() const {
@@ -722,7 +767,8 @@ std::vector<std::string> TRecordSet::IndexNames() const {
 }
 
 void TRecordSet::SetIndexName(const std::string& name) {
-  if (!name.empty() && !HasIndex(name)) throw EDatabaseError(Name + ": Index '" + name + "' not found");
+  if (!name.empty() && !HasIndex(name))
+    throw EDatabaseError(Name + ": Index '" + name + "' not found");
   indexName_ = SameText(name, kDefaultOrder) ? std::string() : name;
   if (Active()) {
     RebuildOrder(GetBookmark());
@@ -732,8 +778,8 @@ void TRecordSet::SetIndexName(const std::string& name) {
 
 int TRecordSet::CompareRows(const TRow& a, const TRow& b, const TIndex& index) const {
   for (int f : index.fields) {
-    const int c = CompareValues(a.values.at(static_cast<size_t>(f)), b.values.at(static_cast<size_t>(f)),
-                                index.caseInsensitive);
+    const int c = CompareValues(a.values.at(static_cast<size_t>(f)),
+                                b.values.at(static_cast<size_t>(f)), index.caseInsensitive);
     if (c != 0) return index.descending ? -c : c;
   }
   return 0;
@@ -774,7 +820,8 @@ bool TRecordSet::Locate(const std::string& fields, const std::vector<TFieldValue
   CheckBrowse();
   std::vector<const TField*> keys;
   for (const std::string& name : SplitFields(fields)) keys.push_back(&FieldByName(name));
-  if (keys.size() != values.size()) throw EDatabaseError(Name + ": Locate needs one value per field");
+  if (keys.size() != values.size())
+    throw EDatabaseError(Name + ": Locate needs one value per field");
   for (size_t r = 0; r < order_.size(); ++r) {
     bool match = true;
     for (size_t k = 0; k < keys.size() && match; ++k) {
@@ -812,7 +859,9 @@ void TRecordSet::EnableControls() {
   }
 }
 
-void TRecordSet::AddObserver(TRecordSetObserver* observer) { observers_.push_back(observer); }
+void TRecordSet::AddObserver(TRecordSetObserver* observer) {
+  observers_.push_back(observer);
+}
 
 void TRecordSet::RemoveObserver(TRecordSetObserver* observer) {
   observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
@@ -844,7 +893,8 @@ class TReader {
   uint64_t U64() {
     Need(8);
     uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(bytes_[pos_ + i])) << (8 * i);
+    for (int i = 0; i < 8; ++i)
+      v |= static_cast<uint64_t>(static_cast<unsigned char>(bytes_[pos_ + i])) << (8 * i);
     pos_ += 8;
     return v;
   }
@@ -924,7 +974,9 @@ void TRecordSet::LoadFromBytes(const std::string& bytes) {
     for (uint64_t i = 0; i < fieldCount; ++i) {
       TFieldValue v;
       switch (in.Byte()) {
-        case 1: v = static_cast<int64_t>(in.U64()); break;
+        case 1:
+          v = static_cast<int64_t>(in.U64());
+          break;
         case 2: {
           const uint64_t bits = in.U64();
           double d = 0;
@@ -932,9 +984,13 @@ void TRecordSet::LoadFromBytes(const std::string& bytes) {
           v = d;
           break;
         }
-        case 3: v = in.Text(); break;
-        case 0: break;
-        default: throw EDatabaseError("Record set file is damaged");
+        case 3:
+          v = in.Text();
+          break;
+        case 0:
+          break;
+        default:
+          throw EDatabaseError("Record set file is damaged");
       }
       if (target[i] >= 0) row[static_cast<size_t>(target[i])] = std::move(v);
     }
@@ -957,7 +1013,9 @@ TFieldType TypeOfDeclared(const std::string& declared, int& size) {
   if (t.find("CHAR") != std::string::npos || t.find("TEXT") != std::string::npos ||
       t.find("CLOB") != std::string::npos) {
     const size_t open = t.find('(');
-    size = open == std::string::npos ? 255 : StrToIntDef(t.substr(open + 1, t.find(')', open) - open - 1), 255);
+    size = open == std::string::npos
+               ? 255
+               : StrToIntDef(t.substr(open + 1, t.find(')', open) - open - 1), 255);
     return ftString;
   }
   if (t.find("REAL") != std::string::npos || t.find("FLOA") != std::string::npos ||
@@ -976,9 +1034,11 @@ TFieldValue ValueForField(const TFieldDef& def, const TFieldValue& value) {
     case ftInteger:
     case ftBoolean: {
       if (const auto* i = std::get_if<int64_t>(&value)) return *i;
-      if (const auto* d = std::get_if<double>(&value)) return static_cast<int64_t>(std::llround(*d));
+      if (const auto* d = std::get_if<double>(&value))
+        return static_cast<int64_t>(std::llround(*d));
       double d = 0;
-      if (ParseDouble(std::get<std::string>(value), d)) return static_cast<int64_t>(std::llround(d));
+      if (ParseDouble(std::get<std::string>(value), d))
+        return static_cast<int64_t>(std::llround(d));
       return std::monostate{};
     }
     case ftFloat: {
@@ -1004,7 +1064,8 @@ TFieldValue TRecordSetProvider::TDeltaRow::OldValue(const std::string& field) co
   return i < old_.size() ? old_[i] : TFieldValue{};
 }
 
-void TRecordSetProvider::TDeltaRow::SetNewValue(const std::string& field, const TFieldValue& value) {
+void TRecordSetProvider::TDeltaRow::SetNewValue(const std::string& field,
+                                                const TFieldValue& value) {
   values_.at(static_cast<size_t>(set_.FieldByName(field).Index())) = value;
 }
 
@@ -1025,7 +1086,8 @@ void TRecordSetProvider::Fetch(TRecordSet& set) {
   for (int f = 0; f < set.FieldCount(); ++f) {
     const int column = query->FieldIndex(set.Field(f).FieldName());
     if (column < 0)
-      throw EDatabaseError(set.Name + ": Field '" + set.Field(f).FieldName() + "' not found in the table");
+      throw EDatabaseError(set.Name + ": Field '" + set.Field(f).FieldName() +
+                           "' not found in the table");
     columnOf.push_back(column);
   }
   std::vector<std::vector<TFieldValue>> rows;
@@ -1034,7 +1096,8 @@ void TRecordSetProvider::Fetch(TRecordSet& set) {
     std::vector<TFieldValue> row;
     row.reserve(columnOf.size());
     for (int f = 0; f < set.FieldCount(); ++f)
-      row.push_back(ValueForField(set.Field(f).Def(), query->Value(columnOf[static_cast<size_t>(f)])));
+      row.push_back(
+          ValueForField(set.Field(f).Def(), query->Value(columnOf[static_cast<size_t>(f)])));
     rows.push_back(std::move(row));
   }
   set.LoadRows(std::move(rows));

@@ -29,7 +29,9 @@ enum TFieldType { ftUnknown, ftString, ftSmallint, ftInteger, ftFloat, ftBoolean
 // Null, integer, floating value or text.
 using TFieldValue = std::variant<std::monostate, int64_t, double, std::string>;
 
-inline bool IsNullValue(const TFieldValue& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool IsNullValue(const TFieldValue& v) {
+  return std::holds_alternative<std::monostate>(v);
+}
 // Text form of a value: "" for null, integers in decimal, floats in their
 // shortest form with "." as separator.
 std::string ValueToText(const TFieldValue& v);
@@ -80,7 +82,9 @@ class TField {
   int Index() const { return index_; }
   int Size() const { return def_.Size; }
   int DisplayWidth() const;
-  std::string DisplayLabel() const { return def_.DisplayLabel.empty() ? def_.Name : def_.DisplayLabel; }
+  std::string DisplayLabel() const {
+    return def_.DisplayLabel.empty() ? def_.Name : def_.DisplayLabel;
+  }
   bool ReadOnly() const { return def_.ReadOnly; }
   void SetReadOnly(bool value) { def_.ReadOnly = value; }
 
@@ -118,9 +122,9 @@ class TField {
 class TRecordSetObserver {
  public:
   virtual ~TRecordSetObserver() = default;
-  virtual void DataSetChanged(TRecordSet&) {}   // rows, order or values changed
-  virtual void ControlsDisabled(TRecordSet&) {} // first DisableControls
-  virtual void ControlsEnabled(TRecordSet&) {}  // last EnableControls
+  virtual void DataSetChanged(TRecordSet&) {}    // rows, order or values changed
+  virtual void ControlsDisabled(TRecordSet&) {}  // first DisableControls
+  virtual void ControlsEnabled(TRecordSet&) {}   // last EnableControls
 };
 
 struct TLocateOptions {
@@ -316,7 +320,8 @@ class TRecordSetProvider : public TObject {
   // Access to one pending row during an apply; changes go to the values written.
   class TDeltaRow {
    public:
-    TDeltaRow(TRecordSet& set, std::vector<TFieldValue>& values, const std::vector<TFieldValue>& old)
+    TDeltaRow(TRecordSet& set, std::vector<TFieldValue>& values,
+              const std::vector<TFieldValue>& old)
         : set_(set), values_(values), old_(old) {}
     TFieldValue NewValue(const std::string& field) const;
     TFieldValue OldValue(const std::string& field) const;

@@ -17,7 +17,7 @@ TEST(GetParamValue, NameIgnoresCaseValueKeepsIt) {
       {{"-nogui", "/Machine=Line 1"}, "machine", "Line 1"},
       {{"machine=x"}, "machine", std::nullopt},  // no "-" or "/"
       {{"-machinex=1"}, "machine", std::nullopt},
-      {{"-machine"}, "machine", std::nullopt},  // no "="
+      {{"-machine"}, "machine", std::nullopt},         // no "="
       {{"-MACHINE=a", "-machine=b"}, "Machine", "a"},  // the first match wins
       {{"-import=/home/User/Lists/Kabel.XLSX"}, "import", "/home/User/Lists/Kabel.XLSX"},
       {{"-import=" + longValue}, "import", longValue},

@@ -49,7 +49,8 @@ TEST_F(FormatTest, Placeholders) {
       {"[%4s]", {std::string("ab")}, "[  ab]"},
       {"%1:s %0:s %s", {std::string("a"), std::string("b"), std::string("c")}, "b a b"},
       {"%0:s-%0:s", {std::string("x")}, "x-x"},
-      {"Error %d opening %s\r\n\r\n%s", {int64_t{2}, std::string("f.pdf"), std::string("why")},
+      {"Error %d opening %s\r\n\r\n%s",
+       {int64_t{2}, std::string("f.pdf"), std::string("why")},
        "Error 2 opening f.pdf\r\n\r\nwhy"},
       {"%f", {1.0}, "1.00"},
       {"%f", {int64_t{3}}, "3.00"},  // an integer fits a float placeholder
@@ -181,7 +182,9 @@ TEST(LocaleFormatSettings, PosixLocaleGivesThePointAndDayFirstDates) {
 }
 
 // Locales are compiled into a temporary folder (LOCPATH), so the test does not
-// depend on what the machine has installed.
+// depend on what the machine has installed. glibc keeps the data of a locale
+// loaded from LOCPATH for the life of the process; the leak checker of the
+// sanitizer build is told so below.
 TEST(LocaleFormatSettings, DerivedFromTheLocale) {
   struct Case {
     const char* locale;
@@ -216,3 +219,7 @@ TEST(LocaleFormatSettings, DerivedFromTheLocale) {
 
 }  // namespace
 }  // namespace hnx
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:__argz_add_sep\n";
+}

@@ -57,12 +57,14 @@ TEST(TIniFile, TypedValues) {
   ini.SetText(
       "[n]\nhex=$1F\nhex2=0x10\nbad=12a\nneg= -4 \ntrue=true\nno=No\none=1\nzero=0\ntwo=2\n"
       "comma=12,5\npoint=-0.25\nword=abc\n");
-  const std::pair<const char*, int> integers[] = {
-      {"hex", 31}, {"hex2", 16}, {"bad", -9}, {"neg", -4}, {"word", -9}, {"missing", -9}};
-  for (const auto& [key, expected] : integers) EXPECT_EQ(ini.ReadInteger("n", key, -9), expected) << key;
+  const std::pair<const char*, int> integers[] = {{"hex", 31}, {"hex2", 16}, {"bad", -9},
+                                                  {"neg", -4}, {"word", -9}, {"missing", -9}};
+  for (const auto& [key, expected] : integers)
+    EXPECT_EQ(ini.ReadInteger("n", key, -9), expected) << key;
   const std::pair<const char*, bool> bools[] = {
       {"true", true}, {"no", false}, {"one", true}, {"zero", false}, {"two", true}};
-  for (const auto& [key, expected] : bools) EXPECT_EQ(ini.ReadBool("n", key, !expected), expected) << key;
+  for (const auto& [key, expected] : bools)
+    EXPECT_EQ(ini.ReadBool("n", key, !expected), expected) << key;
   EXPECT_TRUE(ini.ReadBool("n", "word", true));
   EXPECT_FALSE(ini.ReadBool("n", "word", false));
   EXPECT_DOUBLE_EQ(ini.ReadFloat("n", "comma", 0), 12.5);
@@ -105,11 +107,13 @@ TEST(TIniFile, WritesCrLfInOrderAndKeepsComments) {
 TEST(TIniFile, ValuesSurviveTheRoundTrip) {
   TempDir dir;
   const std::string path = dir / "hnx.ini";
-  const std::string values[] = {"plain", "  leading and trailing ", "\"quoted\"", "'single'",
-                                "a=b;c", "\xE4\xF6\xFC\xDF", ""};
+  const std::string values[] = {
+      "plain", "  leading and trailing ", "\"quoted\"", "'single'", "a=b;c", "\xE4\xF6\xFC\xDF",
+      ""};
   {
     TIniFile ini(path);
-    for (size_t i = 0; i < std::size(values); ++i) ini.WriteString("S", "k" + std::to_string(i), values[i]);
+    for (size_t i = 0; i < std::size(values); ++i)
+      ini.WriteString("S", "k" + std::to_string(i), values[i]);
     EXPECT_TRUE(ini.Modified());
     ini.UpdateFile();
     EXPECT_FALSE(ini.Modified());

@@ -12,7 +12,8 @@ TEST(LanguageCodeOf, CatalogueCodesThenCountryAndLanguage) {
       {12, "fr_FR"},   {27, "sk_SK"},   {1031, "de_DE"}, {1033, "en_EN"},
       {2057, "en_EN"}, {1034, "es_ES"}, {1036, "FR fr"}, {3079, "AT de"},
   };
-  for (const auto& [identifier, code] : cases) EXPECT_EQ(LanguageCodeOf(identifier), code) << identifier;
+  for (const auto& [identifier, code] : cases)
+    EXPECT_EQ(LanguageCodeOf(identifier), code) << identifier;
   EXPECT_THROW(LanguageCodeOf(0), std::invalid_argument);
   EXPECT_THROW(LanguageCodeOf(99999), std::invalid_argument);
 }

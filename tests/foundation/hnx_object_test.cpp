@@ -38,10 +38,8 @@ TEST(ClassRef, InstanceOfClassOrDescendant) {
 
 TEST(EHnxError, EmptyMessageShowsTheNumber) {
   const std::pair<int32_t, const char*> cases[] = {
-      {-1, "hnx Program Error No. FFFFFFFF"},
-      {-2, "hnx Program Error No. FFFFFFFE"},
-      {255, "hnx Program Error No. 000000FF"},
-      {0, "hnx Program Error No. 00000000"},
+      {-1, "hnx Program Error No. FFFFFFFF"},   {-2, "hnx Program Error No. FFFFFFFE"},
+      {255, "hnx Program Error No. 000000FF"},  {0, "hnx Program Error No. 00000000"},
       {1004, "hnx Program Error No. 000003EC"},
   };
   for (const auto& [number, text] : cases) {

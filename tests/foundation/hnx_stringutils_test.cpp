@@ -77,8 +77,8 @@ TEST(HnxStrToFloat, RejectsLongTextsAndHugeIntegerParts) {
 
 TEST(NumberFromText, TakesTheFirstRun) {
   const std::pair<const char*, double> cases[] = {
-      {"8,01 mm", 8.01}, {"mm 8,01 mm", 8.01}, {"mm 8,01mm", 8.01}, {"mm8,01 mm", 8.01},
-      {"mm mm", 0},      {"8,mm 00 mm", 8},    {"ca. 12", 0},        {"", 0},
+      {"8,01 mm", 8.01},  {"mm 8,01 mm", 8.01}, {"mm 8,01mm", 8.01}, {"mm8,01 mm", 8.01},
+      {"mm mm", 0},       {"8,mm 00 mm", 8},    {"ca. 12", 0},       {"", 0},
       {"L=-12.5", -12.5},
   };
   for (const auto& [text, expected] : cases) {
@@ -88,11 +88,7 @@ TEST(NumberFromText, TakesTheFirstRun) {
 
 TEST(HnxSplit, KeepsEmptyItemsButNoTrailingOne) {
   const std::pair<const char*, std::vector<std::string>> cases[] = {
-      {"a;;b", {"a", "", "b"}},
-      {"a;b;", {"a", "b"}},
-      {";a", {"", "a"}},
-      {"", {}},
-      {";", {""}},
+      {"a;;b", {"a", "", "b"}}, {"a;b;", {"a", "b"}}, {";a", {"", "a"}}, {"", {}}, {";", {""}},
       {"abc", {"abc"}},
   };
   for (const auto& [text, expected] : cases) {
@@ -136,7 +132,12 @@ TEST(FloatText, GeneralFormWithFifteenDigits) {
 }
 
 TEST(TextFunctions, ReplaceAndDelete) {
-  EXPECT_EQ(ReplaceSonderzeichen("\xC4" "12\xE4" "34\xDC\xF6" "56?\xDF" "0"), "Ae12ae34Ueoe56?ss0");
+  EXPECT_EQ(ReplaceSonderzeichen("\xC4"
+                                 "12\xE4"
+                                 "34\xDC\xF6"
+                                 "56?\xDF"
+                                 "0"),
+            "Ae12ae34Ueoe56?ss0");
   EXPECT_EQ(DeletChars(" =", "1 234="), "1234");
   EXPECT_EQ(DeletChars(" =", " 1= 234="), "1234");
   EXPECT_EQ(DeletChars(" =", "="), "");
@@ -153,7 +154,7 @@ TEST(TextFunctions, QuoteAndUnquote) {
   EXPECT_EQ(QuoteText('\'', "a'b"), "'a''b'");
   EXPECT_EQ(QuoteText('"', ""), "\"\"");
   const std::pair<const char*, const char*> unquote[] = {
-      {"'a''b'", "a'b"}, {"''", ""}, {"", ""},       {"'", ""},        {"a", "a"},
+      {"'a''b'", "a'b"}, {"''", ""},       {"", ""},         {"'", ""},      {"a", "a"},
       {"abc", "abc"},    {"'abc", "'abc"}, {"abc'", "abc'"}, {"'a'b'", "a"},
   };
   for (const auto& [text, expected] : unquote) EXPECT_EQ(UnquoteText(text, '\''), expected) << text;
@@ -170,7 +171,8 @@ TEST(TextFunctions, ValidFileName) {
     FAIL() << "no exception";
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(),
-                 "In einem Dateinamen soll ein ung\xFC" "ltiges Zeichen durch ein anderes ung\xFC"
+                 "In einem Dateinamen soll ein ung\xFC"
+                 "ltiges Zeichen durch ein anderes ung\xFC"
                  "ltiges ersetzt werden!");
   }
   EXPECT_THROW(ValidFileName("a", '.', false, false, false), std::invalid_argument);
@@ -199,14 +201,20 @@ TEST(TextFunctions, AsciiCaseLeavesOtherBytesAlone) {
 
 TEST(StrToInt, StrictDecimal) {
   const std::pair<const char*, int> good[] = {
-      {"42", 42}, {" 42 ", 42}, {"-7", -7}, {"+3", 3}, {"007", 7},
-      {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
+      {"42", 42},
+      {" 42 ", 42},
+      {"-7", -7},
+      {"+3", 3},
+      {"007", 7},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
   };
   for (const auto& [text, expected] : good) {
     EXPECT_EQ(StrToInt(text), expected) << text;
     EXPECT_EQ(StrToIntDef(text, 99), expected) << text;
   }
-  for (const char* text : {"", " ", "-", "1.5", "12a", "0x10", "2147483648", "-2147483649", "1 2"}) {
+  for (const char* text :
+       {"", " ", "-", "1.5", "12a", "0x10", "2147483648", "-2147483649", "1 2"}) {
     EXPECT_THROW(StrToInt(text), EConvertError) << text;
     EXPECT_EQ(StrToIntDef(text, 99), 99) << text;
     int untouched = 5;
@@ -241,9 +249,11 @@ TEST(CodePage, KnownCharacters) {
     EXPECT_EQ(Cp1252ToUtf8(cp1252), utf8);
     EXPECT_EQ(Utf8ToCp1252(utf8), cp1252);
   }
-  EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), "?");       // no Windows-1252 form
-  EXPECT_EQ(Utf8ToCp1252("\xC2\x80"), "?");           // C1 control that 0x80 does not stand for
-  EXPECT_EQ(Utf8ToCp1252("a\xC3" "b"), "a?b");        // broken sequence
+  EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), "?");  // no Windows-1252 form
+  EXPECT_EQ(Utf8ToCp1252("\xC2\x80"), "?");      // C1 control that 0x80 does not stand for
+  EXPECT_EQ(Utf8ToCp1252("a\xC3"
+                         "b"),
+            "a?b");                                    // broken sequence
   EXPECT_EQ(Utf8ToCp1252("\xF0\x9F\x98\x80!"), "?!");  // outside the basic plane
 }
 

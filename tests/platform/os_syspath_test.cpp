@@ -40,7 +40,8 @@ TEST(GetSpecialFolder, UserDirsFileThenHome) {
   TempDir dir;
   env.Set("HOME", dir.str());
   env.Set("XDG_CONFIG_HOME", dir / "config");
-  for (const char* var : {"XDG_DOCUMENTS_DIR", "XDG_MUSIC_DIR", "XDG_DATA_HOME", "XDG_DESKTOP_DIR"}) {
+  for (const char* var :
+       {"XDG_DOCUMENTS_DIR", "XDG_MUSIC_DIR", "XDG_DATA_HOME", "XDG_DESKTOP_DIR"}) {
     env.Unset(var);
   }
   test::WriteFile(dir / "config/user-dirs.dirs",
@@ -86,7 +87,8 @@ TEST(GetSpecialFolder, FallsBackToTheUserThenTheDefault) {
 
   if (!DirectoryExists("/var/lib/hnx")) {
     env.Unset("HNX_COMMON_DIR");
-    EXPECT_EQ(GetSpecialFolder(fsAllUsers, fkDocuments, "-", false), Env("XDG_DOCUMENTS_DIR") + "/");
+    EXPECT_EQ(GetSpecialFolder(fsAllUsers, fkDocuments, "-", false),
+              Env("XDG_DOCUMENTS_DIR") + "/");
   }
   // Nothing the user's folders could come from: the default.
   env.Set("HOME", "");

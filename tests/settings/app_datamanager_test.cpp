@@ -62,7 +62,8 @@ TEST_F(DataManagerTest, FirstStartCreatesTheDatabaseAndASecondStartChangesNothin
     EXPECT_EQ(manager->Machines->CurrentMachine().BaseDir, dataDir_ + "cabledata/");
     EXPECT_TRUE(DatabaseStructureIsCurrent(*manager->Connection()));
   }
-  EXPECT_TRUE(log.Contains("Keine Einstellungsdatenbank vorhanden, sie wird neu angelegt: " + DbPath()));
+  EXPECT_TRUE(
+      log.Contains("Keine Einstellungsdatenbank vorhanden, sie wird neu angelegt: " + DbPath()));
   EXPECT_TRUE(log.Contains("Neue Einstellungsdatenbank angelegt"));
   EXPECT_TRUE(log.Contains("Maschine \"Standard\" angelegt"));
   EXPECT_TRUE(shown_.empty());
@@ -91,7 +92,9 @@ TEST_F(DataManagerTest, OldSettingsFilesWithoutDatabaseAskForTheMigration) {
     manager->ConnectDatabase();
     FAIL() << "no exception";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Umstellung der Datenbank notwendig / Change database engine: hnx_sqlite_migration.exe");
+    EXPECT_STREQ(
+        e.what(),
+        "Umstellung der Datenbank notwendig / Change database engine: hnx_sqlite_migration.exe");
   }
   EXPECT_FALSE(std::filesystem::exists(DbPath()));
 }
@@ -134,13 +137,16 @@ TEST_F(DataManagerTest, UpgradeFailureShowsMessage19809WithTheReason) {
         NewManager()->ConnectDatabase();
       },
       ::testing::ExitedWithCode(1),
-      "Error while updating database structures, application will be terminated!(.|\n|\r)*already an index");
+      "Error while updating database structures, application will be terminated!(.|\n|\r)*already "
+      "an index");
 }
 
 TEST_F(DataManagerTest, ReadOnlyFolderIsReportedAndNothingIsWritten) {
-  if (test::RunningAsRoot()) GTEST_SKIP() << "root writes to read-only folders; the read-only open is tested "
-                                             "with SQLITE_OPEN_READONLY in ConnectionTest";
-  test::CreateCurrentDatabase(dataDir_, "hnx.sqb")->ExecSQL("insert into machines (MainID, MachineName) values (1, 'm')");
+  if (test::RunningAsRoot())
+    GTEST_SKIP() << "root writes to read-only folders; the read-only open is tested "
+                    "with SQLITE_OPEN_READONLY in ConnectionTest";
+  test::CreateCurrentDatabase(dataDir_, "hnx.sqb")
+      ->ExecSQL("insert into machines (MainID, MachineName) values (1, 'm')");
   const std::string before = test::ReadFile(DbPath());
   chmod(dataDir_.c_str(), 0555);
   {
@@ -229,10 +235,14 @@ TEST_F(DataManagerTest, TwoProcessesSavingInTurnLoseNoChange) {
   auto db = test::OpenConnection(dataDir_, "hnx.sqb");
   EXPECT_EQ(QueryInt(*db, "select count(*) from machines"), 1 + 2 * kRounds);
   EXPECT_EQ(QueryInt(*db, "select count(distinct MainID) from machines"), 1 + 2 * kRounds);
-  EXPECT_EQ(QueryInt(*db, "select count(*) from machines where MachineName like 'child-%'"), kRounds);
-  EXPECT_EQ(QueryInt(*db, "select count(*) from machines where MachineName like 'parent-%'"), kRounds);
-  EXPECT_EQ(QueryInt(*db, "select PartialGap from machines where MachineName = 'Standard'"), kRounds);
-  EXPECT_EQ(QueryInt(*db, "select HalfStrip from machines where MachineName = 'Standard'"), kRounds);
+  EXPECT_EQ(QueryInt(*db, "select count(*) from machines where MachineName like 'child-%'"),
+            kRounds);
+  EXPECT_EQ(QueryInt(*db, "select count(*) from machines where MachineName like 'parent-%'"),
+            kRounds);
+  EXPECT_EQ(QueryInt(*db, "select PartialGap from machines where MachineName = 'Standard'"),
+            kRounds);
+  EXPECT_EQ(QueryInt(*db, "select HalfStrip from machines where MachineName = 'Standard'"),
+            kRounds);
   EXPECT_EQ(QueryInt(*db, "select max(MainID) - min(MainID) from machines"), 2 * kRounds);
 }
 

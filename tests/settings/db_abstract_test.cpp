@@ -38,7 +38,8 @@ class ModuleTest : public ::testing::Test {
   void SetUp() override {
     LogFile()->SetLevel(llDetail);
     db_ = test::CreateCurrentDatabase(dir_.str(), "hnx.sqb");
-    db_->ExecSQL("create table items (ItemID int, Name varchar (50) check (Name <> 'bad'), Qty int)");
+    db_->ExecSQL(
+        "create table items (ItemID int, Name varchar (50) check (Name <> 'bad'), Qty int)");
     db_->SetTableStructureVersion("items", 1000);
   }
   void AddItem(TDBAbstract& m, const std::string& name, int qty) {
@@ -47,7 +48,9 @@ class ModuleTest : public ::testing::Test {
     m.RecordSet().FieldByName("Qty").SetAsInteger(qty);
     m.RecordSet().Post();
   }
-  int64_t NextId() { return QueryInt(*db_, "select NextID from sequenznummern where TableName = 'items'"); }
+  int64_t NextId() {
+    return QueryInt(*db_, "select NextID from sequenznummern where TableName = 'items'");
+  }
 
   TempDir dir_;
   std::unique_ptr<TDBSQLiteConnection> db_;
@@ -63,7 +66,8 @@ TEST_F(ModuleTest, OneSaveReservesOneBlockOfConsecutiveIds) {
   EXPECT_TRUE(items.SaveChanges(true));
   EXPECT_EQ(NextId(), 1003);
   std::vector<int64_t> ids;
-  items.ForEachRecord([&](TDBAbstract& m) { ids.push_back(m.RecordSet().FieldByName("ItemID").AsInteger()); });
+  items.ForEachRecord(
+      [&](TDBAbstract& m) { ids.push_back(m.RecordSet().FieldByName("ItemID").AsInteger()); });
   EXPECT_EQ(ids, (std::vector<int64_t>{1001, 1002, 1003}));
   EXPECT_EQ(QueryInt(*db_, "select count(*) from items where ItemID between 1001 and 1003"), 3);
 }
@@ -101,10 +105,12 @@ TEST_F(ModuleTest, AFailingRowRollsBackTheWholeSaveAndKeepsTheChanges) {
   } catch (const EIAppError& e) {
     EXPECT_EQ(e.ErrorNumber(), 1000);
     const std::string text = e.what();
-    EXPECT_EQ(text.rfind("Save Error!\r\nMaybe the item number is not unique\r\nor data has been changed by "
-                         "another user!\r\n\r\nError number:",
-                         0),
-              0u)
+    EXPECT_EQ(
+        text.rfind(
+            "Save Error!\r\nMaybe the item number is not unique\r\nor data has been changed by "
+            "another user!\r\n\r\nError number:",
+            0),
+        0u)
         << text;
     EXPECT_NE(text.find("CHECK constraint failed"), std::string::npos) << text;
   }
@@ -137,7 +143,8 @@ TEST_F(ModuleTest, UpdatesWriteOnlyChangedColumnsSoOtherEditsSurvive) {
   second.RecordSet().FieldByName("Qty").SetAsInteger(7);
   second.RecordSet().Post();
   EXPECT_EQ(QueryInt(*db_, "select count(*) from items where Name = 'renamed' and Qty = 7"), 1);
-  EXPECT_EQ(second.RecordSet().FieldByName("Name").AsString(), "renamed");  // re-read after the save
+  EXPECT_EQ(second.RecordSet().FieldByName("Name").AsString(),
+            "renamed");  // re-read after the save
 }
 
 TEST_F(ModuleTest, ChangingARowAnotherUserDeletedFailsInsteadOfVanishing) {
@@ -154,7 +161,8 @@ TEST_F(ModuleTest, ChangingARowAnotherUserDeletedFailsInsteadOfVanishing) {
     second.RecordSet().Post();
     FAIL() << "no exception";
   } catch (const EIAppError& e) {
-    EXPECT_NE(std::string(e.what()).find("Record not found or changed by another user"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("Record not found or changed by another user"),
+              std::string::npos);
   }
   EXPECT_EQ(second.ChangeCount(), 1);
 }
@@ -209,7 +217,9 @@ TEST_F(ModuleTest, DuplicateGivesTheCopyItsOwnId) {
   items.OpenModule(true);
   AddItem(items, "orig", 3);
   items.DuplicateCurrent();
-  EXPECT_EQ(QueryInt(*db_, "select count(distinct ItemID) from items where Name = 'orig' and Qty = 3"), 2);
+  EXPECT_EQ(
+      QueryInt(*db_, "select count(distinct ItemID) from items where Name = 'orig' and Qty = 3"),
+      2);
 }
 
 TEST_F(ModuleTest, SortByFieldTogglesAndRefusesUnknownFields) {

@@ -95,15 +95,16 @@ TEST_F(MachinesTest, EncoderStepDividesByTheStoredPhaseCode) {
     double expected;
   };
   const Case cases[] = {
-      {125, 2000, 2, 312},     // 312.5 rounds to the even 312
-      {627, 20000, 1, 314},    // 313.5 rounds to the even 314
-      {100, 1000, 1, 1000},
-      {125, 2000, 0, 0.01},    // one phase stored as 0: division by zero
+      {125, 2000, 2, 312},                         // 312.5 rounds to the even 312
+      {627, 20000, 1, 314},                        // 313.5 rounds to the even 314
+      {100, 1000, 1, 1000}, {125, 2000, 0, 0.01},  // one phase stored as 0: division by zero
       {125, 0, 2, 0.01},
   };
   for (const Case& c : cases) {
-    SetInts({{"EncoderCircum", c.circum}, {"EncoderPulses", c.pulses}, {"EncoderPhasen", c.phases}});
-    EXPECT_DOUBLE_EQ(machines_->EncoderStep(), c.expected) << c.circum << "/" << c.pulses << "/" << c.phases;
+    SetInts(
+        {{"EncoderCircum", c.circum}, {"EncoderPulses", c.pulses}, {"EncoderPhasen", c.phases}});
+    EXPECT_DOUBLE_EQ(machines_->EncoderStep(), c.expected)
+        << c.circum << "/" << c.pulses << "/" << c.phases;
   }
 }
 

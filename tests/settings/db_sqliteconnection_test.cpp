@@ -110,7 +110,8 @@ TEST_F(ConnectionTest, ExecSQLRaisesWithSQLitesText) {
     db_->ExecSQL("select * from nosuchtable");
     FAIL() << "no exception";
   } catch (const EDBSQLiteError& e) {
-    EXPECT_NE(std::string(e.what()).find("no such table: nosuchtable"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("no such table: nosuchtable"), std::string::npos)
+        << e.what();
   }
 }
 
@@ -138,7 +139,8 @@ TEST_F(ConnectionTest, CreateNewFieldAddsAndFillsTheColumn) {
   db_->ExecSQL("insert into crimpcontacts (MainID, ContactName) values (1, 'A'), (2, 'B')");
   db_->CreateNewField("Remark", "crimpcontacts", "it's", "varchar (20)");
   db_->CreateNewField("Count", "crimpcontacts", "7", "int");
-  EXPECT_EQ(QueryInt(*db_, "select count(*) from crimpcontacts where Remark = 'it''s' and Count = 7"), 2);
+  EXPECT_EQ(
+      QueryInt(*db_, "select count(*) from crimpcontacts where Remark = 'it''s' and Count = 7"), 2);
   // An existing column is left alone.
   db_->ExecSQL("update crimpcontacts set Count = 1");
   db_->CreateNewField("Count", "crimpcontacts", "7", "int");
@@ -168,23 +170,29 @@ TEST_F(ConnectionTest, GetCountSternchenWantsOneValue) {
 }
 
 TEST_F(ConnectionTest, TextsAreStoredAsUtf8AndInvalidUtf8IsReadAsCp1252) {
-  const std::string cp1252 = "M\xFC" "ller \x80";  // "Müller €"
+  const std::string cp1252 =
+      "M\xFC"
+      "ller \x80";  // "Müller €"
   db_->ExecParams("insert into crimpcontacts (MainID, ContactName) values (1, ?)", {cp1252});
   // The file holds UTF-8.
   sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db_->Handle(), "select ContactName from crimpcontacts", -1, &stmt, nullptr),
+  ASSERT_EQ(sqlite3_prepare_v2(db_->Handle(), "select ContactName from crimpcontacts", -1, &stmt,
+                               nullptr),
             SQLITE_OK);
   ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
             "M\xC3\xBCller \xE2\x82\xAC");
   sqlite3_finalize(stmt);
-  EXPECT_EQ(std::get<std::string>(test::QueryValue(*db_, "select ContactName from crimpcontacts")), cp1252);
+  EXPECT_EQ(std::get<std::string>(test::QueryValue(*db_, "select ContactName from crimpcontacts")),
+            cp1252);
   // A file written by a program that stored Windows-1252 bytes still loads.
   ASSERT_EQ(sqlite3_exec(db_->Handle(),
-                         "insert into crimpcontacts (MainID, ContactName) values (2, cast(x'4DFC6C6C6572' as text))",
+                         "insert into crimpcontacts (MainID, ContactName) values (2, "
+                         "cast(x'4DFC6C6C6572' as text))",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
-  EXPECT_EQ(std::get<std::string>(test::QueryValue(*db_, "select ContactName from crimpcontacts where MainID = 2")),
+  EXPECT_EQ(std::get<std::string>(
+                test::QueryValue(*db_, "select ContactName from crimpcontacts where MainID = 2")),
             "M\xFCller");
 }
 
@@ -199,8 +207,9 @@ TEST_F(ConnectionTest, BusyDatabaseWaitsBoundedAndReportsClearly) {
   } catch (const EDBSQLiteError& e) {
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(e.PrimaryCode(), SQLITE_BUSY);
-    EXPECT_NE(std::string(e.what()).find("is locked by another program; gave up after waiting 300 ms"),
-              std::string::npos)
+    EXPECT_NE(
+        std::string(e.what()).find("is locked by another program; gave up after waiting 300 ms"),
+        std::string::npos)
         << e.what();
     EXPECT_GE(waited, std::chrono::milliseconds(250));
   }

@@ -24,31 +24,43 @@ TEST(TableDefs, StatementsAreThoseOfTheSettingsFiles) {
     std::string expected;
   };
   const Case cases[] = {
-      {"keyvaluelist", "Create table keyvaluelist(mainid int,ParentID int,aKey varchar (100),aValue varchar (100))"},
+      {"keyvaluelist",
+       "Create table keyvaluelist(mainid int,ParentID int,aKey varchar (100),aValue varchar "
+       "(100))"},
       {"keyvaluelistinventory",
-       "Create table keyvaluelistinventory(mainid int,ListKind int,ListName varchar (100),ListComment varchar (100))"},
+       "Create table keyvaluelistinventory(mainid int,ListKind int,ListName varchar "
+       "(100),ListComment varchar (100))"},
   };
   for (const Case& c : cases) EXPECT_EQ(CreateTableStatement(*FindTableDef(c.table)), c.expected);
 
   const std::string machines = MigrationCreateScript(*FindTableDef("machines"));
-  EXPECT_EQ(machines.rfind("create table machines( \r\nMainID int,\r\nMachineID int,\r\nMachineName varchar (50),", 0),
-            0u);
-  EXPECT_NE(machines.find(",\r\nDefaultFilemask varchar (50) default '*.xls',\r\n"), std::string::npos);
+  EXPECT_EQ(
+      machines.rfind(
+          "create table machines( \r\nMainID int,\r\nMachineID int,\r\nMachineName varchar (50),",
+          0),
+      0u);
+  EXPECT_NE(machines.find(",\r\nDefaultFilemask varchar (50) default '*.xls',\r\n"),
+            std::string::npos);
   EXPECT_NE(machines.find(",\r\nEncoderCircum int default 125,\r\n"), std::string::npos);
   EXPECT_EQ(machines.substr(machines.size() - 27), ",\r\nDirectFontAssign int);\r\n");
 
   const std::string schemes = MigrationCreateScript(*FindTableDef("convertschemes"));
-  EXPECT_NE(schemes.find("\r\n\r\ncreate table ColumnMappings (\r\nMainID int, RefID int,\r\nSRCFIELD varchar (100),"),
+  EXPECT_NE(schemes.find("\r\n\r\ncreate table ColumnMappings (\r\nMainID int, RefID "
+                         "int,\r\nSRCFIELD varchar (100),"),
             std::string::npos);
-  EXPECT_NE(schemes.find("\r\n\r\ncreate table PrtOptions (\r\nMainID int, RefID int,\r\nOptionId varchar (20),"),
+  EXPECT_NE(
+      schemes.find(
+          "\r\n\r\ncreate table PrtOptions (\r\nMainID int, RefID int,\r\nOptionId varchar (20),"),
+      std::string::npos);
+  EXPECT_NE(schemes.find("MaxSequence int default 50,\r\nMaterialnameGeneration int);\r\n"),
             std::string::npos);
-  EXPECT_NE(schemes.find("MaxSequence int default 50,\r\nMaterialnameGeneration int);\r\n"), std::string::npos);
 }
 
 TEST(TableDefs, CurrentColumnsAppendTheStepColumns) {
   const auto fonts = Names(CurrentColumns(*FindTableDef("FontSettings")));
-  EXPECT_EQ(fonts, (std::vector<std::string>{"MainID", "FontId", "Font", "Bold", "Width", "Color", "KeyValue",
-                                              "PrintModeQuality", "PrintModeHeight", "Negative"}));
+  EXPECT_EQ(fonts, (std::vector<std::string>{"MainID", "FontId", "Font", "Bold", "Width", "Color",
+                                             "KeyValue", "PrintModeQuality", "PrintModeHeight",
+                                             "Negative"}));
   EXPECT_EQ(FindTableDef("nosuchtable"), nullptr);
 }
 
@@ -61,8 +73,8 @@ class UpgradeTest : public ::testing::Test {
 TEST_F(UpgradeTest, OldestStructureIsBroughtToTheCurrentOne) {
   auto db = CreateOldestDatabase(dir_.str(), "hnx.sqb");
   // Tables as the migration leaves them: structure 1000, no substitution lists.
-  for (const char* table : {"machines", "fontsettings", "crimpcontacts", "convertschemes", "columnmappings",
-                            "prtoptions"})
+  for (const char* table : {"machines", "fontsettings", "crimpcontacts", "convertschemes",
+                            "columnmappings", "prtoptions"})
     EXPECT_EQ(db->GetTableStructureVersion(table), 1000) << table;
   EXPECT_FALSE(db->CheckTableExists("keyvaluelist"));
   db->ExecSQL("insert into machines (MainID, MachineName) values (1001, 'm')");
@@ -76,18 +88,21 @@ TEST_F(UpgradeTest, OldestStructureIsBroughtToTheCurrentOne) {
   EXPECT_TRUE(DatabaseStructureIsCurrent(*db));
   for (const TTableDef& def : TableDefs())
     EXPECT_EQ(TableColumns(*db, def.Name), Names(CurrentColumns(def))) << def.Name;
-  const std::pair<const char*, int> versions[] = {{"machines", 3000},      {"fontsettings", 4000},
-                                                  {"convertschemes", 3000}, {"columnmappings", 2000},
-                                                  {"keyvaluelist", 1000},   {"keyvaluelistinventory", 1000}};
-  for (const auto& [table, version] : versions) EXPECT_EQ(db->GetTableStructureVersion(table), version) << table;
+  const std::pair<const char*, int> versions[] = {
+      {"machines", 3000},       {"fontsettings", 4000}, {"convertschemes", 3000},
+      {"columnmappings", 2000}, {"keyvaluelist", 1000}, {"keyvaluelistinventory", 1000}};
+  for (const auto& [table, version] : versions)
+    EXPECT_EQ(db->GetTableStructureVersion(table), version) << table;
   // Existing rows got the fill values.
   EXPECT_EQ(QueryInt(*db, "select AllowCommaFNames + TopWinBeyond14x from machines"), 0);
   EXPECT_EQ(QueryInt(*db, "select NumInsulations from convertschemes"), 1);
-  EXPECT_EQ(QueryInt(*db, "select count(*) from convertschemes where WFMaterialName = '' and "
-                          "WFMaterialNameParams = '' and OuterStripAndSlit = 0"),
+  EXPECT_EQ(QueryInt(*db,
+                     "select count(*) from convertschemes where WFMaterialName = '' and "
+                     "WFMaterialNameParams = '' and OuterStripAndSlit = 0"),
             1);
   EXPECT_EQ(QueryInt(*db, "select count(*) from columnmappings where columnfilter = ''"), 1);
-  EXPECT_EQ(QueryInt(*db, "select PrintModeQuality + PrintModeHeight + Negative from fontsettings"), 0);
+  EXPECT_EQ(QueryInt(*db, "select PrintModeQuality + PrintModeHeight + Negative from fontsettings"),
+            0);
 
   // A second run finds everything current and leaves the file as it is.
   db.reset();
@@ -138,7 +153,8 @@ TEST_F(UpgradeTest, AMissingTableWithoutStepsStopsTheUpgrade) {
     UpgradeDatabaseStructure(*db);
     FAIL() << "no exception";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "CreateSQLTable (aConnection, GetBaseTable4ID) - Nicht implementiert!!!!");
+    EXPECT_STREQ(e.what(),
+                 "CreateSQLTable (aConnection, GetBaseTable4ID) - Nicht implementiert!!!!");
   }
   EXPECT_FALSE(db->FieldExists("AllowCommaFNames", "machines"));
 }
@@ -147,7 +163,8 @@ TEST_F(UpgradeTest, PrepareTablesCreatesOnlyMissingTables) {
   auto db = CreateOldestDatabase(dir_.str(), "hnx.sqb");
   db->ExecSQL("insert into machines (MainID) values (1)");
   std::vector<std::string> scripts;
-  PrepareTables(*db, [&](const std::string& table, const std::string&) { scripts.push_back(table); });
+  PrepareTables(*db,
+                [&](const std::string& table, const std::string&) { scripts.push_back(table); });
   EXPECT_TRUE(scripts.empty());
   EXPECT_EQ(QueryInt(*db, "select count(*) from machines"), 1);
   EXPECT_EQ(QueryInt(*db, "select count(*) from sequenznummern"), 6);

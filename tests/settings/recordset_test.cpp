@@ -28,7 +28,8 @@ class RecordSetTest : public ::testing::Test {
   }
   std::vector<std::string> NamesInOrder() {
     std::vector<std::string> names;
-    for (set_.First(); !set_.Eof(); set_.Next()) names.push_back(set_.FieldByName("Name").AsString());
+    for (set_.First(); !set_.Eof(); set_.Next())
+      names.push_back(set_.FieldByName("Name").AsString());
     return names;
   }
 

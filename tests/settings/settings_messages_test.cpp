@@ -23,15 +23,18 @@ TEST(SettingsMessages, RegisteredWithNumberLevelAndOwner) {
       {12006, mlError, "TDBSQLiteConnection", "Database update failed!"},
       {12007, mlError, "TDBSQLiteConnection",
        "GetCountSternchen has received wrong amount of rows (%d) or columns (%d)"},
-      {12008, mlError, "TDBSQLiteConnection", "Database \"rollback\" not possible with nested transactions!"},
-      {12009, mlError, "TDBSQLiteConnection", "FATAL PROGRAMMING ERROR! Database already \"connected\" in Designer!"},
+      {12008, mlError, "TDBSQLiteConnection",
+       "Database \"rollback\" not possible with nested transactions!"},
+      {12009, mlError, "TDBSQLiteConnection",
+       "FATAL PROGRAMMING ERROR! Database already \"connected\" in Designer!"},
       {19801, mlConfirmation, "TAppDataManager", "really delete this conversion scheme?"},
       {19802, mlConfirmation, "TAppDataManager", "Really delete this font assignment?"},
       {19803, mlConfirmation, "TAppDataManager", "Really delete this machine?"},
       {19804, mlConfirmation, "TAppDataManager", "Really delete this crimp contact?"},
       {19807, mlError, "TAppDataManager", "Incorrect database connection information!\r\n\r\n%s"},
       {19808, mlError, "TAppDataManager", "Error creating SQLite connection: %s"},
-      {19809, mlError, "TAppDataManager", "Error while updating database structures, application will be terminated!"},
+      {19809, mlError, "TAppDataManager",
+       "Error while updating database structures, application will be terminated!"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(ErrorSystem().IsRegistered(c.number)) << c.number;
@@ -52,13 +55,21 @@ TEST(SettingsMessages, ShownInGermanAndFrench) {
   const Case cases[] = {
       {"de_DE", 198, 3, {}, "Diese Maschine wirklich l\xF6schen?"},
       {"fr_FR", 198, 3, {}, "Supprimer vraiment cette machine ?"},
-      {"de_DE", 120, 1, {std::string("machines")}, "F\xFCr Tabelle machines kann keine neue Sequenznummer erzeugt werden!"},
-      {"fr_FR", 120, 7, {int64_t{2}, int64_t{3}},
+      {"de_DE",
+       120,
+       1,
+       {std::string("machines")},
+       "F\xFCr Tabelle machines kann keine neue Sequenznummer erzeugt werden!"},
+      {"fr_FR",
+       120,
+       7,
+       {int64_t{2}, int64_t{3}},
        "GetCountSternchen a re\xE7u un nombre incorrect de lignes (2) ou de colonnes (3)"},
   };
   for (const Case& c : cases) {
     SelectLanguage(c.language);
-    EXPECT_NE(ErrorSystem().MessageText(c.unit, c.local, nullptr, c.args).find(c.expected), std::string::npos)
+    EXPECT_NE(ErrorSystem().MessageText(c.unit, c.local, nullptr, c.args).find(c.expected),
+              std::string::npos)
         << c.language << " " << c.unit << "/" << c.local;
   }
   SelectLanguage("de_DE");

@@ -15,7 +15,8 @@
 
 namespace hnx::test {
 
-inline std::unique_ptr<TDBSQLiteConnection> OpenConnection(const std::string& dir, const std::string& name,
+inline std::unique_ptr<TDBSQLiteConnection> OpenConnection(const std::string& dir,
+                                                           const std::string& name,
                                                            bool create = false) {
   auto c = std::make_unique<TDBSQLiteConnection>();
   c->SetDirectory(dir);
@@ -26,14 +27,16 @@ inline std::unique_ptr<TDBSQLiteConnection> OpenConnection(const std::string& di
 }
 
 // A fresh file with the tables the migration creates (structure 1000).
-inline std::unique_ptr<TDBSQLiteConnection> CreateOldestDatabase(const std::string& dir, const std::string& name) {
+inline std::unique_ptr<TDBSQLiteConnection> CreateOldestDatabase(const std::string& dir,
+                                                                 const std::string& name) {
   auto c = OpenConnection(dir, name, true);
   PrepareTables(*c);
   c->SetCreateIfMissing(false);
   return c;
 }
 
-inline std::unique_ptr<TDBSQLiteConnection> CreateCurrentDatabase(const std::string& dir, const std::string& name) {
+inline std::unique_ptr<TDBSQLiteConnection> CreateCurrentDatabase(const std::string& dir,
+                                                                  const std::string& name) {
   auto c = CreateOldestDatabase(dir, name);
   UpgradeDatabaseStructure(*c);
   return c;
