@@ -14,7 +14,8 @@ namespace {
 const bool kRegistered = [] {
   const TClassRef owner = ClassRef<TConverter>();
   THnxErrorSystem& errors = ErrorSystem();
-  errors.RegisterMessage(171, 1, owner, "Plugin for this type of file could not be found!", mlError);
+  errors.RegisterMessage(171, 1, owner, "Plugin for this type of file could not be found!",
+                         mlError);
   errors.RegisterMessage(171, 2, owner, "There is no table or sheet in file \r\n%s", mlError);
   errors.RegisterMessage(171, 3, owner,
                          "No \"handler\" for table select specified and number of tables > 1!",
@@ -28,22 +29,25 @@ const bool kRegistered = [] {
   errors.RegisterMessage(171, 6, owner,
                          "The following wire list already exists and is NOT overwritten:\r\n%0:s",
                          mlError);
-  errors.RegisterMessage(171, 7, owner,
-                         "The following wire does exist and will not be overwritten:\r\n%s",
-                         mlError);
+  errors.RegisterMessage(
+      171, 7, owner, "The following wire does exist and will not be overwritten:\r\n%s", mlError);
   errors.RegisterMessage(
       171, 8, owner,
       "The following wire is invalid and will not be adopted (article/position)\r\n%s/%d", mlError);
-  errors.RegisterMessage(171, 9, owner,
-                         "Invalid data at conversion time (fieldname/row):\r\n%s/%d", mlError);
+  errors.RegisterMessage(171, 9, owner, "Invalid data at conversion time (fieldname/row):\r\n%s/%d",
+                         mlError);
   return true;
 }();
 
 constexpr std::string_view kSetImportSource = "TConverter.SetImportFormat";
 constexpr std::string_view kRunSource = "TConverter.Run";
 
-bool EndsLoop(uint8_t code) { return code == rcStop || code == rcFinish; }
-bool SkipsOrStops(uint8_t code) { return code == rcSkip || code == rcStop; }
+bool EndsLoop(uint8_t code) {
+  return code == rcStop || code == rcFinish;
+}
+bool SkipsOrStops(uint8_t code) {
+  return code == rcSkip || code == rcStop;
+}
 
 // Number wires 1, 2, 3 ... when none of them carries a position number.
 void NumberPositions(TImportList& list) {
@@ -436,7 +440,8 @@ uint8_t TConverter::WriteList(TImportList& list) {
   TExportPlugin& plugin = *exportPlugin_;
   uint8_t code = rcGoOn;
   if (!plugin.Append && plugin.ListExists(list.ListName())) {
-    if (!OnListExists) ErrorSystem().DisplayMessageFmtAbortN(kMsgListExists, {list.ListName()}, this);
+    if (!OnListExists)
+      ErrorSystem().DisplayMessageFmtAbortN(kMsgListExists, {list.ListName()}, this);
     code = OnListExists(*this, list);
   }
   if (SkipsOrStops(code)) {

@@ -59,7 +59,7 @@ struct TConvertStatistics {
   int32_t Errors = 0;         // conversion errors met while mapping (each attempt)
   int32_t SortedOut = 0;      // wires removed from the work list while checking
   int32_t WrittenWires = 0;
-  int32_t WireLists = 0;      // lists passed to the writer
+  int32_t WireLists = 0;  // lists passed to the writer
 };
 
 class TConverter;
@@ -70,8 +70,9 @@ using TCheckStartEvent =
     std::function<uint8_t(TConverter&, TImportPlugin*, TFieldMap&, TExportPlugin*)>;
 using TTableSelectEvent = std::function<bool(TConverter&, TImportPlugin&, TFieldMap&)>;
 using TTextEvent = std::function<void(std::string&)>;
-using TConvertErrorEvent = std::function<uint8_t(
-    TConverter&, TImportPlugin&, const std::string& sourceName, int columnIndex, std::string& value)>;
+using TConvertErrorEvent =
+    std::function<uint8_t(TConverter&, TImportPlugin&, const std::string& sourceName,
+                          int columnIndex, std::string& value)>;
 using TWireEvent = std::function<uint8_t(TConverter&, TImportWire&)>;
 using TListEvent = std::function<uint8_t(TConverter&, TImportList&)>;
 
@@ -93,15 +94,15 @@ class TConverter : public TObject {
   TTextEvent OnSourceValue;
   // A value that does not fit its field; without it message 17109 aborts.
   TConvertErrorEvent OnConvertError;
-  TWireEvent OnWireRead;      // default 0
-  TWireEvent OnWireCheck;     // default 0; then OnContactCheck, OnFontSetCheck
+  TWireEvent OnWireRead;   // default 0
+  TWireEvent OnWireCheck;  // default 0; then OnContactCheck, OnFontSetCheck
   TWireEvent OnContactCheck;
   TWireEvent OnFontSetCheck;
   // Translates the print texts side 1, side 2 and continuous while checking.
   TTextEvent OnPrintText;
   // A wire whose PrepareForExport fails; 1 asks again. Without it message 17108 aborts.
   TWireEvent OnInvalidWire;
-  TListEvent OnListReady;     // default 0; 4 and 5 skip the list
+  TListEvent OnListReady;  // default 0; 4 and 5 skip the list
   // The list exists at the target; without it message 17106 aborts.
   TListEvent OnListExists;
   // A wire of that article exists at the target; without it message 17107 aborts.

@@ -61,7 +61,8 @@ class TCSVImport : public TImportPluginOf<TCSVImport> {
   std::string ColumnLetters(int index) const;
   // Cells of a line split at the separator: "a;;b" -> a, "", b; ";a" -> "", a;
   // "a;" -> a; an empty line gives none.
-  static void SplitLine(std::string_view line, char separator, std::vector<std::string_view>& cells);
+  static void SplitLine(std::string_view line, char separator,
+                        std::vector<std::string_view>& cells);
 
  private:
   // Column names by letter for the cells of line 0, plus one.
@@ -69,9 +70,9 @@ class TCSVImport : public TImportPluginOf<TCSVImport> {
   // The cells of a line, split once for consecutive reads of it.
   const std::vector<std::string_view>& Cells(int line);
 
-  std::string text_;                      // the whole file
-  std::vector<std::string_view> lines_;   // into text_
-  std::vector<std::string_view> cells_;   // into text_
+  std::string text_;                     // the whole file
+  std::vector<std::string_view> lines_;  // into text_
+  std::vector<std::string_view> cells_;  // into text_
   int cachedLine_ = -1;
   char separator_ = ';';
   char quoteChar_ = 0;

@@ -10,6 +10,7 @@
 #include "conversion/converter_doubles.h"
 #include "foundation/hnx_errorsystem.h"
 #include "foundation/hnx_exceptions.h"
+#include "foundation/hnx_resourcestrings.h"
 #include "foundation/log_test_support.h"
 #include "importers/import_csv.h"
 #include "importers/register_importers.h"
@@ -137,8 +138,7 @@ TEST(TConverterMessages, RegisteredWithTheirTexts) {
        "assignment available?"},
       {17106, "The following wire list already exists and is NOT overwritten:\r\n%0:s"},
       {17107, "The following wire does exist and will not be overwritten:\r\n%s"},
-      {17108,
-       "The following wire is invalid and will not be adopted (article/position)\r\n%s/%d"},
+      {17108, "The following wire is invalid and will not be adopted (article/position)\r\n%s/%d"},
       {17109, "Invalid data at conversion time (fieldname/row):\r\n%s/%d"},
   };
   for (const auto& m : messages) {
@@ -232,7 +232,8 @@ TEST_F(ConverterTest, SetImportFormatFailuresDropThePlugin) {
     EXPECT_EQ(asked, c.installHandler ? 1 : 0);
   }
   EXPECT_TRUE(
-      Logged("[Error ]", "Kein OnTableSelecthandler & mehr als eine Tabelle --> Entscheidungsprobleme..."));
+      Logged("[Error ]",
+             "Kein OnTableSelecthandler & mehr als eine Tabelle --> Entscheidungsprobleme..."));
 
   // After a failed source, a run cannot start.
   TConverter conv;
@@ -414,7 +415,7 @@ TEST_F(ConverterTest, AcceptEmptyStripDecidesAboutEmptyStripTexts) {
     conv_->AcceptEmptyStrip = accept;
     uint8_t errors = 0;
     conv_->OnConvertError = [&](TConverter&, TImportPlugin&, const std::string&, int,
-                               std::string&) -> uint8_t {
+                                std::string&) -> uint8_t {
       ++errors;
       return rcSkip;
     };
@@ -467,11 +468,17 @@ TEST_F(ConverterTest, ResultCodesAtEveryDecisionPoint) {
 
   const CodeCase cases[] = {
       {"wire read: skip", {}, [](TConverter& c) { c.OnWireRead = AtW2(rcSkip); }, w1w3, cpFinished},
-      {"wire read: accept anyway", {}, [](TConverter& c) { c.OnWireRead = AtW2(rcAcceptAnyway); },
-       all, cpFinished},
+      {"wire read: accept anyway",
+       {},
+       [](TConverter& c) { c.OnWireRead = AtW2(rcAcceptAnyway); },
+       all,
+       cpFinished},
       {"wire read: stop", {}, [](TConverter& c) { c.OnWireRead = AtW2(rcStop); }, {}, cpCancelled},
-      {"wire read: finish keeps what was read", {},
-       [](TConverter& c) { c.OnWireRead = AtW2(rcFinish); }, w1, cpFinished},
+      {"wire read: finish keeps what was read",
+       {},
+       [](TConverter& c) { c.OnWireRead = AtW2(rcFinish); },
+       w1,
+       cpFinished},
 
       {"conversion error: no handler", emptyLengthW2, nullptr, {}, cpCancelled, 0, 17109, 1},
       {"conversion error: retry with a corrected value", emptyLengthW2,
@@ -479,13 +486,23 @@ TEST_F(ConverterTest, ResultCodesAtEveryDecisionPoint) {
        "wire W2 2 250"},
       {"conversion error: skip the row", emptyLengthW2, convertAnswers({{rcSkip, ""}}), w1w3,
        cpFinished, 0, 0, 1},
-      {"conversion error: stop", emptyLengthW2, convertAnswers({{rcStop, ""}}), {}, cpCancelled, 0,
-       0, 1},
+      {"conversion error: stop",
+       emptyLengthW2,
+       convertAnswers({{rcStop, ""}}),
+       {},
+       cpCancelled,
+       0,
+       0,
+       1},
       {"conversion error: so far and no further", emptyLengthW2, convertAnswers({{rcFinish, ""}}),
        w1, cpFinished, 0, 0, 1},
 
-      {"wire check: skip sorts the wire out", {},
-       [](TConverter& c) { c.OnWireCheck = AtW2(rcSkip); }, w1w3, cpFinished, 1},
+      {"wire check: skip sorts the wire out",
+       {},
+       [](TConverter& c) { c.OnWireCheck = AtW2(rcSkip); },
+       w1w3,
+       cpFinished,
+       1},
       {"wire check: retry asks again",
        {},
        [](TConverter& c) {
@@ -494,11 +511,18 @@ TEST_F(ConverterTest, ResultCodesAtEveryDecisionPoint) {
            return w.ArticleNo() == "W2" && ++*asked == 1 ? uint8_t{rcRetry} : uint8_t{rcGoOn};
          };
        },
-       all, cpFinished},
-      {"contact check: stop writes nothing", {},
-       [](TConverter& c) { c.OnContactCheck = AtW2(rcStop); }, {}, cpCancelled},
-      {"font-set check: finish drops the rest", {},
-       [](TConverter& c) { c.OnFontSetCheck = AtW2(rcFinish); }, w1, cpFinished},
+       all,
+       cpFinished},
+      {"contact check: stop writes nothing",
+       {},
+       [](TConverter& c) { c.OnContactCheck = AtW2(rcStop); },
+       {},
+       cpCancelled},
+      {"font-set check: finish drops the rest",
+       {},
+       [](TConverter& c) { c.OnFontSetCheck = AtW2(rcFinish); },
+       w1,
+       cpFinished},
       {"a skip in the wire check asks no further check",
        {},
        [](TConverter& c) {
@@ -508,22 +532,30 @@ TEST_F(ConverterTest, ResultCodesAtEveryDecisionPoint) {
            return rcGoOn;
          };
        },
-       w1w3, cpFinished, 1},
+       w1w3,
+       cpFinished,
+       1},
 
       {"invalid wire: no handler", {}, ZeroLengthOfW2, {}, cpCancelled, 0, 17108},
-      {"invalid wire: don't apply sorts it out", {},
+      {"invalid wire: don't apply sorts it out",
+       {},
        [](TConverter& c) {
          ZeroLengthOfW2(c);
          c.OnInvalidWire = AtW2(rcSkip);
        },
-       w1w3, cpFinished, 1},
-      {"invalid wire: accept anyway", {},
+       w1w3,
+       cpFinished,
+       1},
+      {"invalid wire: accept anyway",
+       {},
        [](TConverter& c) {
          ZeroLengthOfW2(c);
          c.OnInvalidWire = AtW2(rcAcceptAnyway);
        },
-       all, cpFinished},
-      {"invalid wire: retry after a repair", {},
+       all,
+       cpFinished},
+      {"invalid wire: retry after a repair",
+       {},
        [](TConverter& c) {
          ZeroLengthOfW2(c);
          c.OnInvalidWire = [](TConverter&, TImportWire& w) -> uint8_t {
@@ -531,28 +563,41 @@ TEST_F(ConverterTest, ResultCodesAtEveryDecisionPoint) {
            return rcRetry;
          };
        },
-       all, cpFinished},
-      {"invalid wire: stop", {},
+       all,
+       cpFinished},
+      {"invalid wire: stop",
+       {},
        [](TConverter& c) {
          ZeroLengthOfW2(c);
          c.OnInvalidWire = AtW2(rcStop);
        },
-       {}, cpCancelled},
+       {},
+       cpCancelled},
 
-      {"list ready: skip", {},
+      {"list ready: skip",
+       {},
        [](TConverter& c) {
          c.OnListReady = [](TConverter&, TImportList&) -> uint8_t { return rcSkip; };
        },
-       {}, cpFinished},
-      {"list ready: stop", {},
+       {},
+       cpFinished},
+      {"list ready: stop",
+       {},
        [](TConverter& c) {
          c.OnListReady = [](TConverter&, TImportList&) -> uint8_t { return rcStop; };
        },
-       {}, cpCancelled},
+       {},
+       cpCancelled},
 
-      {"list exists: no handler", {},
-       [](TConverter& c) { Recorder(c).existingLists = {"JOB1"}; }, {}, cpCancelled, 0, 17106},
-      {"list exists: overwrite", {},
+      {"list exists: no handler",
+       {},
+       [](TConverter& c) { Recorder(c).existingLists = {"JOB1"}; },
+       {},
+       cpCancelled,
+       0,
+       17106},
+      {"list exists: overwrite",
+       {},
        [](TConverter& c) {
          Recorder(c).existingLists = {"JOB1"};
          c.OnListExists = [](TConverter&, TImportList& l) -> uint8_t {
@@ -560,51 +605,75 @@ TEST_F(ConverterTest, ResultCodesAtEveryDecisionPoint) {
            return rcGoOn;
          };
        },
-       all, cpFinished},
-      {"list exists: don't overwrite", {},
+       all,
+       cpFinished},
+      {"list exists: don't overwrite",
+       {},
        [](TConverter& c) {
          Recorder(c).existingLists = {"JOB1"};
          c.OnListExists = [](TConverter&, TImportList&) -> uint8_t { return rcSkip; };
        },
-       {}, cpFinished},
-      {"list exists: stop", {},
+       {},
+       cpFinished},
+      {"list exists: stop",
+       {},
        [](TConverter& c) {
          Recorder(c).existingLists = {"JOB1"};
          c.OnListExists = [](TConverter&, TImportList&) -> uint8_t { return rcStop; };
        },
-       {}, cpCancelled},
-      {"list exists: a plug-in that appends is not asked", {},
+       {},
+       cpCancelled},
+      {"list exists: a plug-in that appends is not asked",
+       {},
        [](TConverter& c) {
          c.SetExportFormat("job1", "TRecordingExport", true);
          Recorder(c).existingLists = {"JOB1"};
        },
-       all, cpFinished},
+       all,
+       cpFinished},
 
-      {"wire exists: no handler", {},
-       [](TConverter& c) { Recorder(c).existingWires = {"W2"}; }, w1, cpCancelled, 0, 17107},
-      {"wire exists: overwrite", {},
+      {"wire exists: no handler",
+       {},
+       [](TConverter& c) { Recorder(c).existingWires = {"W2"}; },
+       w1,
+       cpCancelled,
+       0,
+       17107},
+      {"wire exists: overwrite",
+       {},
        [](TConverter& c) {
          Recorder(c).existingWires = {"W2"};
          c.OnWireExists = AtW2(rcGoOn);
        },
-       all, cpFinished},
-      {"wire exists: don't overwrite", {},
+       all,
+       cpFinished},
+      {"wire exists: don't overwrite",
+       {},
        [](TConverter& c) {
          Recorder(c).existingWires = {"W2"};
          c.OnWireExists = AtW2(rcSkip);
        },
-       w1w3, cpFinished},
-      {"wire exists: stop", {},
+       w1w3,
+       cpFinished},
+      {"wire exists: stop",
+       {},
        [](TConverter& c) {
          Recorder(c).existingWires = {"W2"};
          c.OnWireExists = AtW2(rcStop);
        },
-       w1, cpCancelled},
+       w1,
+       cpCancelled},
 
-      {"before writing: don't apply", {},
-       [](TConverter& c) { c.OnBeforeWriteWire = AtW2(rcSkip); }, w1w3, cpFinished},
-      {"before writing: cancel", {}, [](TConverter& c) { c.OnBeforeWriteWire = AtW2(rcStop); },
-       w1, cpCancelled},
+      {"before writing: don't apply",
+       {},
+       [](TConverter& c) { c.OnBeforeWriteWire = AtW2(rcSkip); },
+       w1w3,
+       cpFinished},
+      {"before writing: cancel",
+       {},
+       [](TConverter& c) { c.OnBeforeWriteWire = AtW2(rcStop); },
+       w1,
+       cpCancelled},
   };
 
   for (const CodeCase& c : cases) {
@@ -646,10 +715,14 @@ TEST_F(ConverterTest, StopDuringEachStage) {
     Strings written;
     Strings calls;
   } cases[] = {
-      {"reading", [](const TConvertStatistics& s) { return s.Phase == cpReading && s.RowsRead == 1; },
-       {}, {}},
+      {"reading",
+       [](const TConvertStatistics& s) { return s.Phase == cpReading && s.RowsRead == 1; },
+       {},
+       {}},
       {"checking",
-       [](const TConvertStatistics& s) { return s.Phase == cpChecking && s.CheckPos == 1; }, {}, {}},
+       [](const TConvertStatistics& s) { return s.Phase == cpChecking && s.CheckPos == 1; },
+       {},
+       {}},
       {"writing",
        [](const TConvertStatistics& s) { return s.Phase == cpWriting && s.WriteProgress == 1; },
        {"W1"},
@@ -702,7 +775,9 @@ TEST_F(ConverterTest, ExceptionLeavingAStageEndsInPhaseSix) {
     uint8_t phaseBefore;
   } cases[] = {
       {"a wire filter while reading",
-       [&](TConverter& c) { c.SetWireAfterReadFilter(std::make_unique<TCallbackWireFilter>(throwAtW2)); },
+       [&](TConverter& c) {
+         c.SetWireAfterReadFilter(std::make_unique<TCallbackWireFilter>(throwAtW2));
+       },
        "filter broke", cpReading},
       {"a wire filter while checking",
        [&](TConverter& c) {
@@ -734,6 +809,31 @@ TEST_F(ConverterTest, ExceptionLeavingAStageEndsInPhaseSix) {
     EXPECT_EQ(events_.back().Phase, cpCancelled);
     EXPECT_EQ(conv_->Statistics().Phase, cpCancelled);
     EXPECT_TRUE(Logged("[Error ]", c.what));
+  }
+}
+
+TEST_F(ConverterTest, MessagesFollowTheLanguage) {
+  const struct {
+    const char* language;
+    std::function<void(TConverter&)> setup;
+    const char* text;
+  } cases[] = {
+      {"de_DE", [](TConverter& c) { Recorder(c).existingLists = {"JOB1"}; },
+       "Die folgende Kabelliste existiert bereits und wird NICHT \xFC"
+       "berschrieben:\r\nJOB1"},
+      {"fr_FR", ZeroLengthOfW2,
+       "Le fil suivant n'est pas valide et ne sera pas repris (article/position)\r\nW2/2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    Fresh();
+    Source(kThreeWires);
+    c.setup(*conv_);
+    SelectLanguage(c.language);
+    EXPECT_THROW(conv_->Run(), SilentAbort);
+    SelectLanguage("en_EN");
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_TRUE(Contains(shown_[0], c.text)) << shown_[0];
   }
 }
 
@@ -801,9 +901,10 @@ TEST_F(ConverterTest, SplitFilterCutsListsFromTheFront) {
     int rows;
     Strings lists;
   } cases[] = {
-      {"every two wires", 2, 5,
-       {"list JOB1 2 job1/0", "list JOB1 2 job1/1", "list JOB1 1 job1/2"}},
-      {"a filter that always answers 1 still moves on", 0, 3,
+      {"every two wires", 2, 5, {"list JOB1 2 job1/0", "list JOB1 2 job1/1", "list JOB1 1 job1/2"}},
+      {"a filter that always answers 1 still moves on",
+       0,
+       3,
        {"list JOB1 1 job1/0", "list JOB1 1 job1/1", "list JOB1 1 job1/2"}},
   };
   for (const auto& c : cases) {

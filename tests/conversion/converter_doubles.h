@@ -95,15 +95,15 @@ class TTableImport : public TImportPluginOf<TTableImport> {
     if (CurrentRow < 0 || CurrentRow >= static_cast<int>(rows.size())) return {};
     const auto& row = rows[static_cast<size_t>(CurrentRow)];
     return column >= 0 && column < static_cast<int>(row.size()) ? row[static_cast<size_t>(column)]
-                                                                 : std::string();
+                                                                : std::string();
   }
 };
 
 // Filters that call back, so a test sees their order and can change wires.
-class TCallbackWireFilter : public TWireFilter {
+template <class Base>
+class TCallbackFilter : public Base {
  public:
-  explicit TCallbackWireFilter(std::function<void(TImportWire&)> action)
-      : action_(std::move(action)) {}
+  explicit TCallbackFilter(std::function<void(TImportWire&)> action) : action_(std::move(action)) {}
   bool Execute(TImportWire& wire) override {
     action_(wire);
     return true;
@@ -112,6 +112,8 @@ class TCallbackWireFilter : public TWireFilter {
  private:
   std::function<void(TImportWire&)> action_;
 };
+using TCallbackWireFilter = TCallbackFilter<TWireFilter>;
+using TCallbackLayout = TCallbackFilter<TTextLayoutFilter>;
 
 class TCallbackListFilter : public TWirelistFilter {
  public:
@@ -125,18 +127,6 @@ class TCallbackListFilter : public TWirelistFilter {
 
  private:
   std::function<void(TImportList&)> action_;
-};
-
-class TCallbackLayout : public TTextLayoutFilter {
- public:
-  explicit TCallbackLayout(std::function<void(TImportWire&)> action) : action_(std::move(action)) {}
-  bool Execute(TImportWire& wire) override {
-    action_(wire);
-    return true;
-  }
-
- private:
-  std::function<void(TImportWire&)> action_;
 };
 
 // Begins a new list when the one being filled holds `size` wires.
