@@ -25,6 +25,8 @@ void TTextLayoutOptions::SetPrintOptionDefaults() {
   ShiftByStrip = false;
 }
 
-void TTextLayoutOptions::SetTextsPerEnd(int stored) { TextsPerEnd = std::clamp(stored, 1, 3); }
+void TTextLayoutOptions::SetTextsPerEnd(int stored) {
+  TextsPerEnd = std::clamp(stored, 1, 3);
+}
 
 }  // namespace hnx

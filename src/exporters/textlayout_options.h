@@ -11,10 +11,10 @@ namespace hnx {
 class TTextLayoutOptions {
  public:
   // --- print options (stored with the scheme) -------------------------------
-  int TextsPerEnd = 0;          // 1..3 once loaded (see SetTextsPerEnd)
-  int FirstDistance = 20;       // wire end (or stripping) to the first text
-  int TextGap = 40;             // between texts, and the repeat gap
-  int ContinuousDistance = 60;  // between continuous texts
+  int TextsPerEnd = 0;               // 1..3 once loaded (see SetTextsPerEnd)
+  int FirstDistance = 20;            // wire end (or stripping) to the first text
+  int TextGap = 40;                  // between texts, and the repeat gap
+  int ContinuousDistance = 60;       // between continuous texts
   bool ContinuousFromSides = false;  // continuous text joined from text 1 and 2
   bool SidesFromBoth = false;        // front/rear text joined from text 1 and 2
   bool JoinOrder = false;            // order of the continuous join

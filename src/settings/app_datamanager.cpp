@@ -213,11 +213,19 @@ void TAppDataManager::OpenModule(std::unique_ptr<TModule>& module, bool refresh,
 
 // The schemes module replaces its before-delete handler, so 198/1 is never
 // asked; the font module refuses the default assignment "*" by itself.
-void TAppDataManager::OpenConvertSchemes(bool refresh) { OpenModule(ConvertSchemes, refresh, 1); }
-void TAppDataManager::OpenFontSettings(bool refresh) { OpenModule(FontSettings, refresh, 2); }
-void TAppDataManager::OpenCrimpContacts(bool refresh) { OpenModule(CrimpContacts, refresh, 4); }
+void TAppDataManager::OpenConvertSchemes(bool refresh) {
+  OpenModule(ConvertSchemes, refresh, 1);
+}
+void TAppDataManager::OpenFontSettings(bool refresh) {
+  OpenModule(FontSettings, refresh, 2);
+}
+void TAppDataManager::OpenCrimpContacts(bool refresh) {
+  OpenModule(CrimpContacts, refresh, 4);
+}
 // Deleting a whole substitution list is refused.
-void TAppDataManager::OpenKeyValueLists(bool refresh) { OpenModule(KeyValueListInventory, refresh, 0); }
+void TAppDataManager::OpenKeyValueLists(bool refresh) {
+  OpenModule(KeyValueListInventory, refresh, 0);
+}
 
 void TAppDataManager::OpenMachines(bool refresh) {
   if (Machines) {

@@ -18,14 +18,19 @@ constexpr uint8_t kStop = 5;
 
 }  // namespace
 
-bool TNameSet::Contains(std::string_view name) const { return names_.count(FoldTextCp1252(name)) > 0; }
+bool TNameSet::Contains(std::string_view name) const {
+  return names_.count(FoldTextCp1252(name)) > 0;
+}
 
-void TNameSet::Add(std::string_view name) { names_.insert(FoldTextCp1252(name)); }
+void TNameSet::Add(std::string_view name) {
+  names_.insert(FoldTextCp1252(name));
+}
 
 TContactTasks::TContactTasks(TDBCrimpContact& contacts, TDBFontSettings& fonts)
     : contacts_(contacts), fonts_(fonts) {}
 
-bool TContactTasks::HandleWireContact(const std::string& name, bool alwaysAsk, uint8_t& resultCode) {
+bool TContactTasks::HandleWireContact(const std::string& name, bool alwaysAsk,
+                                      uint8_t& resultCode) {
   if (name.empty()) return false;
   const bool found = contacts_.FindContact(name);
   const bool ask = alwaysAsk || (!found && !IgnoredContacts.Contains(name));
@@ -78,7 +83,8 @@ void TContactTasks::ApplyContact(TImportWire& wire, bool rear) {
 uint8_t TContactTasks::ApplyWireContacts(TImportWire& wire) {
   uint8_t result = kGoOn;
   if (HandleWireContact(Trim(wire.ContactLeft()), false, result)) ApplyContact(wire, true);
-  if (result == kGoOn && HandleWireContact(Trim(wire.ContactRight()), false, result)) ApplyContact(wire, false);
+  if (result == kGoOn && HandleWireContact(Trim(wire.ContactRight()), false, result))
+    ApplyContact(wire, false);
   return result;
 }
 

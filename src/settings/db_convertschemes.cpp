@@ -1,8 +1,8 @@
 #include "settings/db_convertschemes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
-#include <algorithm>
 #include <unordered_map>
 
 #include "exporters/textlayout_options.h"
@@ -26,9 +26,9 @@ constexpr int kUnit = 172;
 constexpr int kNameSize = 50;
 
 const bool kRegistered = [] {
-  ErrorSystem().RegisterMessage(kUnit, 1, ClassRef<TDBConvertSchemes>(),
-                                HNX_TEXT("Index violation: Presumably the name of a scheme is not unique."),
-                                mlError);
+  ErrorSystem().RegisterMessage(
+      kUnit, 1, ClassRef<TDBConvertSchemes>(),
+      HNX_TEXT("Index violation: Presumably the name of a scheme is not unique."), mlError);
   return true;
 }();
 
@@ -64,7 +64,9 @@ int PendingRows(const TRecordSet& set) {
   return rows;
 }
 
-std::string Text(const TRecordSet& set, const char* name) { return set.FieldByName(name).AsString(); }
+std::string Text(const TRecordSet& set, const char* name) {
+  return set.FieldByName(name).AsString();
+}
 
 void RollBackQuietly(TDBSQLiteConnection& connection, const TObject* context) {
   try {
@@ -77,11 +79,11 @@ void RollBackQuietly(TDBSQLiteConnection& connection, const TObject* context) {
 }  // namespace
 
 const char* const TDBConvertSchemes::kFilterNameColumns[8] = {
-    "LFREADNAME", "LFPROCESSNAME", "LFWRITENAME", "WFREADNAME",
-    "WFPROCESSNAME", "WFWRITENAME", "SPLITFILTERNAME", "WFMaterialName"};
+    "LFREADNAME",    "LFPROCESSNAME", "LFWRITENAME",     "WFREADNAME",
+    "WFPROCESSNAME", "WFWRITENAME",   "SPLITFILTERNAME", "WFMaterialName"};
 const char* const TDBConvertSchemes::kFilterParamColumns[8] = {
-    "LFREADPARAMS", "LFPROCESSPARAMS", "LFWRITEPARAMS", "WFREADPARAMS",
-    "WFPROCESSPARAMS", "WFWRITEPARAMS", "SPLITFILTERPARAMS", "WFMaterialNameParams"};
+    "LFREADPARAMS",    "LFPROCESSPARAMS", "LFWRITEPARAMS",     "WFREADPARAMS",
+    "WFPROCESSPARAMS", "WFWRITEPARAMS",   "SPLITFILTERPARAMS", "WFMaterialNameParams"};
 
 std::vector<TFieldDef> TDBConvertSchemes::FieldList() {
   using namespace fields;
@@ -137,7 +139,9 @@ TDBConvertSchemes::TDBConvertSchemes(TDBSQLiteConnection& connection)
   RecordSet().AfterScroll = [this](TRecordSet& ds) { dstAfterScroll(ds); };
 }
 
-TDBConvertSchemes::~TDBConvertSchemes() { RecordSet().AfterScroll = nullptr; }
+TDBConvertSchemes::~TDBConvertSchemes() {
+  RecordSet().AfterScroll = nullptr;
+}
 
 bool TDBConvertSchemes::IsTableCurrent(TDBSQLiteConnection& connection) const {
   return hnx::IsTableCurrent(connection, GetBaseTable4ID());
@@ -161,7 +165,9 @@ void TDBConvertSchemes::dstAfterOpen(TRecordSet& dataset) {
   OpenChildren();
 }
 
-void TDBConvertSchemes::dstAfterScroll(TRecordSet&) { OpenChildren(); }
+void TDBConvertSchemes::dstAfterScroll(TRecordSet&) {
+  OpenChildren();
+}
 
 void TDBConvertSchemes::dstBeforeDelete(TRecordSet& dataset) {
   // Replaces the base handler: the overview asks before it deletes. The
@@ -182,7 +188,9 @@ void TDBConvertSchemes::dstAfterPost(TRecordSet& dataset) {
   TDBJoinedModule::dstAfterPost(dataset);
 }
 
-void TDBConvertSchemes::BeforeApplyHook() { CheckInsertedIDs(); }
+void TDBConvertSchemes::BeforeApplyHook() {
+  CheckInsertedIDs();
+}
 
 void TDBConvertSchemes::ReserveJoinedIDs() {
   CheckInsertedIDs();
@@ -196,7 +204,8 @@ void TDBConvertSchemes::CheckInsertedIDs() {
     if (entry.kind != ukInsert) continue;
     const TFieldValue& v = set.DeltaNewValues(entry.bookmark).at(static_cast<size_t>(id));
     if (IsNullValue(v) || (std::holds_alternative<int64_t>(v) && std::get<int64_t>(v) == -1))
-      throw std::runtime_error("Unzulässige Verwendung von \"Insert\" --> Derzeit nur via SaveColumnMapAs");
+      throw std::runtime_error(
+          "Unzulässige Verwendung von \"Insert\" --> Derzeit nur via SaveColumnMapAs");
   }
 }
 
@@ -236,7 +245,8 @@ void TDBConvertSchemes::CheckNameUnique() {
   std::vector<std::string> changed;
   for (const auto& entry : set.Delta())
     if (entry.kind != ukDelete)
-      changed.push_back(FoldTextCp1252(Trim(ValueToText(set.DeltaNewValues(entry.bookmark).at(nameIndex)))));
+      changed.push_back(
+          FoldTextCp1252(Trim(ValueToText(set.DeltaNewValues(entry.bookmark).at(nameIndex)))));
   if (changed.empty()) return;
   std::unordered_map<std::string, int> names;
   {
@@ -259,7 +269,8 @@ bool TDBConvertSchemes::SaveChanges(bool force) {
   const int64_t id = CurrentID();
   printOptions_->AssignParent(id);
   mappings_->AssignParent(id);
-  if (ChangeCount() == 0 && printOptions_->ChangeCount() == 0 && mappings_->ChangeCount() == 0) return true;
+  if (ChangeCount() == 0 && printOptions_->ChangeCount() == 0 && mappings_->ChangeCount() == 0)
+    return true;
   bool go = force || !OnConfirmSave;
   if (!go) OnConfirmSave(this, go);
   if (!go) {
@@ -290,11 +301,12 @@ bool TDBConvertSchemes::SaveChanges(bool force) {
       RollBackQuietly(connection, this);
       UpdateFailed = true;
       LastUpdateError = failure;
-      throw EIAppError(this,
-                       Translate("Save Error!\r\nMaybe the item number is not unique\r\nor data has been "
-                                 "changed by another user!\r\n") +
-                           "\r\n" + failure,
-                       1000);
+      throw EIAppError(
+          this,
+          Translate("Save Error!\r\nMaybe the item number is not unique\r\nor data has been "
+                    "changed by another user!\r\n") +
+              "\r\n" + failure,
+          1000);
     }
     UpdateFailed = false;
     for (int i = 0; i < 3; ++i) parts[i]->AcceptJoined(applied[i]);
@@ -356,7 +368,8 @@ void TDBConvertSchemes::ReadJobOptions(TImportList& jobOptions) const {
   jobOptions.Sequence = static_cast<int32_t>(IntOr(set.FieldByName("TreeMode"), 0));
   jobOptions.SequentialStop = IntOr(set.FieldByName("SeqStop"), 0) != 0 ? 1 : 0;
   jobOptions.Multiplier = static_cast<uint8_t>(IntOr(set.FieldByName("Multiplier"), 0));
-  jobOptions.NumInsulations = std::max<int32_t>(1, static_cast<int32_t>(IntOr(set.FieldByName("NumInsulations"), 1)));
+  jobOptions.NumInsulations =
+      std::max<int32_t>(1, static_cast<int32_t>(IntOr(set.FieldByName("NumInsulations"), 1)));
   jobOptions.OuterStripAndSlit = IntOr(set.FieldByName("OuterStripAndSlit"), 0) != 0;
 }
 
@@ -382,9 +395,10 @@ bool TDBConvertSchemes::LoadScheme(const std::string& name, TFieldMap& map, TImp
   if (Trim(name).empty()) return false;
   if (!RecordSet().Active() || !LocateScheme(name)) {
     if (jobOptions) jobOptions->Sequence = 1;
-    LogErrorObj(this,
-                "#3420 - Konverterschema nicht in der Datenbank gefunden, wieso wird hier exakt eine "
-                "Eigenschaft gesetzt?");
+    LogErrorObj(
+        this,
+        "#3420 - Konverterschema nicht in der Datenbank gefunden, wieso wird hier exakt eine "
+        "Eigenschaft gesetzt?");
     return false;
   }
   const TRecordSet& set = RecordSet();
@@ -404,7 +418,8 @@ bool TDBConvertSchemes::LoadScheme(const std::string& name, TFieldMap& map, TImp
   TRecordSet& rows = mappings_->RecordSet();
   for (rows.First(); !rows.Eof(); rows.Next())
     map.AddMapping(Text(rows, "SRCFIELD"), Text(rows, "DESTFIELD"),
-                   static_cast<int32_t>(IntOr(rows.FieldByName("SRCFIELDNO"), -1)), Text(rows, "columnfilter"));
+                   static_cast<int32_t>(IntOr(rows.FieldByName("SRCFIELDNO"), -1)),
+                   Text(rows, "columnfilter"));
   printOptions_->OpenForScheme(id);
   if (layoutOptions) printOptions_->ReadLayoutOptions(*layoutOptions);
   return true;
@@ -413,20 +428,25 @@ bool TDBConvertSchemes::LoadScheme(const std::string& name, TFieldMap& map, TImp
 void TDBConvertSchemes::SaveColumnMapAs(const std::string& name, int32_t columnCount,
                                         const std::string& exportType, const std::string& fileType,
                                         int32_t maxSequence, const TImportList* jobOptions,
-                                        const TTextLayoutOptions* layoutOptions, const TFieldMap& map) {
+                                        const TTextLayoutOptions* layoutOptions,
+                                        const TFieldMap& map) {
   TRecordSet& set = RecordSet();
   if (!set.Active()) set.Open();
   try {
     // One save at the end writes the whole scheme.
     TFlagGuard noAutoApply(AutoApply, false);
-    if (LocateScheme(name)) {
+    const std::string trimmed = Trim(name);
+    if (!trimmed.empty() && LocateScheme(trimmed)) {
       set.Edit();
     } else {
       set.Append();
-      set.FieldByName("TABLENAME").SetAsString(Trim(name));
+      // Left null without a name, so the post fails with the required-field error.
+      if (!trimmed.empty()) set.FieldByName("TABLENAME").SetAsString(trimmed);
     }
     const int64_t id = CurrentID();
-    auto put = [&](const char* field, int64_t value) { set.FieldByName(field).SetAsInteger(value); };
+    auto put = [&](const char* field, int64_t value) {
+      set.FieldByName(field).SetAsInteger(value);
+    };
     set.FieldByName("EXPORTTYPE").SetAsString(exportType);
     if (jobOptions) {
       put("TreeMode", jobOptions->Sequence);

@@ -48,8 +48,9 @@ class TDBConvertSchemes : public TDBJoinedModule, public TSchemeStore {
   // are. On any failure the database is left as it was, the module's pending
   // changes are dropped, and the exception propagates.
   void SaveColumnMapAs(const std::string& name, int32_t columnCount, const std::string& exportType,
-                       const std::string& fileType, int32_t maxSequence, const TImportList* jobOptions,
-                       const TTextLayoutOptions* layoutOptions, const TFieldMap& map) override;
+                       const std::string& fileType, int32_t maxSequence,
+                       const TImportList* jobOptions, const TTextLayoutOptions* layoutOptions,
+                       const TFieldMap& map) override;
 
   // --- the current scheme ----------------------------------------------------
   // Production kind, sequence stop, multiplier kind, insulations, strip-and-slit.

@@ -52,10 +52,20 @@ bool TDBCrimpContact::FindContact(const std::string& name) {
   return byName_.Locate(key);
 }
 
-std::string TDBCrimpContact::ContactName() const { return RecordSet().FieldByName("ContactName").AsString(); }
-double TDBCrimpContact::StripLength() const { return RecordSet().FieldByName("StripLength").AsFloat(); }
-double TDBCrimpContact::TearLength() const { return RecordSet().FieldByName("TearLength").AsFloat(); }
-double TDBCrimpContact::TextDistance() const { return RecordSet().FieldByName("TextDistance").AsFloat(); }
-bool TDBCrimpContact::MachineAllowed() const { return RecordSet().FieldByName("MachineAllowed").AsInteger() != 0; }
+std::string TDBCrimpContact::ContactName() const {
+  return RecordSet().FieldByName("ContactName").AsString();
+}
+double TDBCrimpContact::StripLength() const {
+  return RecordSet().FieldByName("StripLength").AsFloat();
+}
+double TDBCrimpContact::TearLength() const {
+  return RecordSet().FieldByName("TearLength").AsFloat();
+}
+double TDBCrimpContact::TextDistance() const {
+  return RecordSet().FieldByName("TextDistance").AsFloat();
+}
+bool TDBCrimpContact::MachineAllowed() const {
+  return RecordSet().FieldByName("MachineAllowed").AsInteger() != 0;
+}
 
 }  // namespace hnx

@@ -13,10 +13,9 @@ std::vector<TFieldDef> TDBFontSettings::FieldList() {
   // KeyValue is varchar (20) in the table, which SQLite does not enforce; the
   // field keeps the whole key, so a longer key still finds its row.
   return {
-      Id("MainID"),     Str("FontId", 20),         Int("Font"),
-      Int("Bold"),      Int("Width"),              Int("Color"),
-      Str("KeyValue", 255), Int("PrintModeQuality"), Int("PrintModeHeight"),
-      Int("Negative"),
+      Id("MainID"),           Str("FontId", 20), Int("Font"),          Int("Bold"),
+      Int("Width"),           Int("Color"),      Str("KeyValue", 255), Int("PrintModeQuality"),
+      Int("PrintModeHeight"), Int("Negative"),
   };
 }
 
@@ -41,9 +40,12 @@ void TDBFontSettings::CreateSQLTable(TDBSQLiteConnection& connection) {
 bool TDBFontSettings::ReadFontSettings(TFieldFontSettings& settings) {
   try {
     const TRecordSet& set = RecordSet();
-    auto value = [&](const char* name) { return static_cast<int>(set.FieldByName(name).AsInteger()); };
+    auto value = [&](const char* name) {
+      return static_cast<int>(set.FieldByName(name).AsInteger());
+    };
     const int font = value("Font");
-    if (font < 0 || font >= kFontCount) throw EConvertError("Font index out of range: " + std::to_string(font));
+    if (font < 0 || font >= kFontCount)
+      throw EConvertError("Font index out of range: " + std::to_string(font));
     settings.FontIndex = font;
     settings.Bold = value("Bold") != 0;
     settings.InkColour = value("Color");
@@ -68,7 +70,8 @@ bool TDBFontSettings::FindFontSettings(const std::string& key, TFieldFontSetting
   return FontKeyExists(key) && ReadFontSettings(settings);
 }
 
-void TDBFontSettings::WriteFontSettings(const std::string& key, const TFieldFontSettings& settings) {
+void TDBFontSettings::WriteFontSettings(const std::string& key,
+                                        const TFieldFontSettings& settings) {
   const std::string trimmed = Trim(key);
   if (trimmed.empty()) throw EIAppError(this, "WriteFontSettings: empty key value", -1);
   TRecordSet& set = RecordSet();

@@ -9,7 +9,9 @@ TRecordSetKeyIndex::TRecordSetKeyIndex(TRecordSet& set, std::string field, bool 
   set_.AddObserver(this);
 }
 
-TRecordSetKeyIndex::~TRecordSetKeyIndex() { set_.RemoveObserver(this); }
+TRecordSetKeyIndex::~TRecordSetKeyIndex() {
+  set_.RemoveObserver(this);
+}
 
 void TRecordSetKeyIndex::Rebuild() {
   recNo_.clear();
@@ -58,6 +60,8 @@ bool TRecordSetKeyIndex::Locate(std::string_view key) {
   return true;
 }
 
-bool TRecordSetKeyIndex::Contains(std::string_view key) { return Find(key) != 0; }
+bool TRecordSetKeyIndex::Contains(std::string_view key) {
+  return Find(key) != 0;
+}
 
 }  // namespace hnx

@@ -110,9 +110,13 @@ int64_t TDBKeyvalueListInventory::NewEntry(const std::string& name) {
   return id;
 }
 
-bool TDBKeyvalueListInventory::IsNameFree(const std::string& name) { return !byName_.Contains(name); }
+bool TDBKeyvalueListInventory::IsNameFree(const std::string& name) {
+  return !byName_.Contains(name);
+}
 
-bool TDBKeyvalueListInventory::FindList(const std::string& name) { return byName_.Locate(name); }
+bool TDBKeyvalueListInventory::FindList(const std::string& name) {
+  return byName_.Locate(name);
+}
 
 void TDBKeyvalueListInventory::GotoNearestKey(const std::string& text) {
   RecordSet().Locate("ListName", {text}, TLocateOptions{true, true});
@@ -120,7 +124,8 @@ void TDBKeyvalueListInventory::GotoNearestKey(const std::string& text) {
 
 TDBKeyValueList& TDBKeyvalueListInventory::GetEntries() {
   const TRecordSet& set = RecordSet();
-  entries_->OpenForList(set.Active() && !set.IsEmpty() ? set.FieldByName("mainid").AsInteger() : -1);
+  entries_->OpenForList(set.Active() && !set.IsEmpty() ? set.FieldByName("mainid").AsInteger()
+                                                       : -1);
   return *entries_;
 }
 
@@ -137,9 +142,11 @@ void TDBKeyvalueListInventory::RegisterAll(
   });
 }
 
-void TDBKeyvalueListInventory::UnregisterAll(const std::function<void(const std::string& name)>& remove) {
-  ForEachRecord(
-      [&remove](TDBAbstract& module) { remove(module.RecordSet().FieldByName("ListName").AsString()); });
+void TDBKeyvalueListInventory::UnregisterAll(
+    const std::function<void(const std::string& name)>& remove) {
+  ForEachRecord([&remove](TDBAbstract& module) {
+    remove(module.RecordSet().FieldByName("ListName").AsString());
+  });
 }
 
 }  // namespace hnx

@@ -69,7 +69,8 @@ class TDBKeyvalueListInventory : public TDBAbstractSimple, public TSubstitutionS
   // Adds name and comment of every list through the callback (the registry
   // of the column-value filter skips names it has), resp. removes every
   // list's name.
-  void RegisterAll(const std::function<void(const std::string& name, const std::string& comment)>& add);
+  void RegisterAll(
+      const std::function<void(const std::string& name, const std::string& comment)>& add);
   void UnregisterAll(const std::function<void(const std::string& name)>& remove);
 
   static std::vector<TFieldDef> FieldList();

@@ -19,17 +19,19 @@ std::string SeparatorText(const TField& field) {
   return text;
 }
 
-void SetSeparatorText(TField& field, const std::string& text) { field.SetAsString(text + "|"); }
+void SetSeparatorText(TField& field, const std::string& text) {
+  field.SetAsString(text + "|");
+}
 
 }  // namespace
 
 std::vector<TFieldDef> TDBPrintOptions::FieldList() {
   using namespace fields;
   return {
-      Id("MainID"),  Int("RefID"),    Str("OptionId", 20), Int("posA1"),       Int("posA2"),
-      Int("posA3"),  Int("posB1"),    Int("posB2"),        Int("posB3"),       Int("distM"),
-      Int("mulAE"),  Int("T2asT1"),   Int("AEasT1T2"),     Int("MasT1T2"),     Int("TCOMPasT2T1"),
-      Int("invTxt"), Str("sepAE", 20), Str("sepM", 20),    Int("checkPos"),    Int("useStdLayout"),
+      Id("MainID"),  Int("RefID"),     Str("OptionId", 20), Int("posA1"),    Int("posA2"),
+      Int("posA3"),  Int("posB1"),     Int("posB2"),        Int("posB3"),    Int("distM"),
+      Int("mulAE"),  Int("T2asT1"),    Int("AEasT1T2"),     Int("MasT1T2"),  Int("TCOMPasT2T1"),
+      Int("invTxt"), Str("sepAE", 20), Str("sepM", 20),     Int("checkPos"), Int("useStdLayout"),
   };
 }
 

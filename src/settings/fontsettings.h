@@ -27,8 +27,8 @@ class TFieldFontSettings {
 
   int FontIndex = 0;  // 0..6
   bool Bold = false;
-  int InkColour = 0;    // 0 black, 1 white
-  int CharWidth = 200;  // hundredths of a millimetre
+  int InkColour = 0;                    // 0 black, 1 white
+  int CharWidth = 200;                  // hundredths of a millimetre
   double EncoderCircumference = 125.0;  // millimetres
   int EncoderPulses = 2000;
   int EncoderPhases = 1;
@@ -44,7 +44,9 @@ class TFieldFontSettings {
   // 10000000 / ((1000 / circumference) * pulses * phases), rounded to the
   // nearest integer (halves to even); 0 for a circumference or divisor of 0.
   static double ComputeEncoderStep(double circumference, int pulses, int phases);
-  void UpdateEncoderStep() { EncoderStep = ComputeEncoderStep(EncoderCircumference, EncoderPulses, EncoderPhases); }
+  void UpdateEncoderStep() {
+    EncoderStep = ComputeEncoderStep(EncoderCircumference, EncoderPulses, EncoderPhases);
+  }
 
   std::string ListText() const { return FontListText(FontIndex); }
   std::string CodeName() const { return FontTableEntry(FontIndex).CodeName; }

@@ -86,14 +86,32 @@ const TSchemeCase kSchemes[] = {
       {"Length", "CUTLENGTH", "4", ""},
       {"Colour", "COLOR", "2", "colors_long"},
       {"Contact A", "CONTACTLEFT", "-1", "contacts"}},
-     {{{"TFiltA", "a=1"}, {"TFiltB", "b"}, {"TFiltC", ""}, {"TWireA", "x;y"}, {"TWireB", "p"},
-       {"TWireC", "q"}, {"TSplitByMaterial", "s=1"}, {"TMaterialRules", "WT_CS"}}},
-     2, 1, 2, 3, true, 999, EveryPrintFlag()},
+     {{{"TFiltA", "a=1"},
+       {"TFiltB", "b"},
+       {"TFiltC", ""},
+       {"TWireA", "x;y"},
+       {"TWireB", "p"},
+       {"TWireC", "q"},
+       {"TSplitByMaterial", "s=1"},
+       {"TMaterialRules", "WT_CS"}}},
+     2,
+     1,
+     2,
+     3,
+     true,
+     999,
+     EveryPrintFlag()},
     {"single wire, no filters",
      0,
      {{"Pos", "ARTICLENO", "1", ""}},
      {},
-     0, 0, 0, 1, false, 1, SomePrintFlags()},
+     0,
+     0,
+     0,
+     1,
+     false,
+     1,
+     SomePrintFlags()},
 };
 
 TFieldMap& Fill(TFieldMap& map, const TSchemeCase& c) {
@@ -146,20 +164,25 @@ class SchemesTest : public ::testing::Test {
   }
   void TearDown() override { ErrorSystem().OnDisplay = nullptr; }
 
-  void Save(const std::string& name, const TSchemeCase& c, const std::string& fileType = "test/table") {
+  void Save(const std::string& name, const TSchemeCase& c,
+            const std::string& fileType = "test/table") {
     TFieldMap map;
     TImportList job;
     FillJob(job, c);
-    schemes_->SaveColumnMapAs(name, 7, "TExportKappa", fileType, c.maxSequence, &job, &c.print, Fill(map, c));
+    schemes_->SaveColumnMapAs(name, 7, "TExportKappa", fileType, c.maxSequence, &job, &c.print,
+                              Fill(map, c));
   }
   // A scheme as an older program stored it: the legacy hash and no print options.
   void InsertOldScheme(int id, const std::string& name, int64_t tableIndex) {
-    db_->ExecParams("insert into convertschemes (MainID, TABLENAME, TABLEINDEX, TABLETYPE, HEADERROW, MaxSequence) "
-                    "values (?, ?, ?, 'test/table', 1, 50)",
-                    {int64_t{id}, name, tableIndex});
-    db_->ExecParams("insert into columnmappings (MainID, RefID, SRCFIELD, DESTFIELD, SRCFIELDNO) "
-                    "values (?, ?, 'Art', 'ARTICLENO', 0)",
-                    {int64_t{id}, int64_t{id}});
+    db_->ExecParams(
+        "insert into convertschemes (MainID, TABLENAME, TABLEINDEX, TABLETYPE, HEADERROW, "
+        "MaxSequence) "
+        "values (?, ?, ?, 'test/table', 1, 50)",
+        {int64_t{id}, name, tableIndex});
+    db_->ExecParams(
+        "insert into columnmappings (MainID, RefID, SRCFIELD, DESTFIELD, SRCFIELDNO) "
+        "values (?, ?, 'Art', 'ARTICLENO', 0)",
+        {int64_t{id}, int64_t{id}});
     schemes_->RefreshData();
   }
   int64_t Count(const std::string& table, const std::string& where = "1 = 1") {
@@ -187,7 +210,8 @@ TEST_F(SchemesTest, AStoredSchemeLoadsBackAsTheSameFieldMap) {
     TImportList job;
     TTextLayoutOptions print;
     int32_t maxSequence = 0;
-    ASSERT_TRUE(schemes.LoadScheme(std::string("  ") + c.title + " ", loaded, &job, maxSequence, &print));
+    ASSERT_TRUE(
+        schemes.LoadScheme(std::string("  ") + c.title + " ", loaded, &job, maxSequence, &print));
     ExpectSameMap(loaded, saved, c.title);
     EXPECT_EQ(job.Sequence, c.production);
     EXPECT_EQ(job.SequentialStop, c.sequenceStop);
@@ -214,12 +238,15 @@ TEST_F(SchemesTest, StoringAgainReplacesTheSchemeAndAllItsMappings) {
   Save("Wires", kSchemes[0]);
   Save("Other", kSchemes[1]);
   const int64_t id = QueryInt(*db_, "select MainID from convertschemes where TABLENAME = 'Wires'");
-  const int64_t oldMin = QueryInt(*db_, "select min(MainID) from columnmappings where RefID = " + std::to_string(id));
+  const int64_t oldMin =
+      QueryInt(*db_, "select min(MainID) from columnmappings where RefID = " + std::to_string(id));
   // A name differing only in case (and blanks) is the same scheme.
   Save(" WIRES", kSchemes[1]);
   EXPECT_EQ(Count("convertschemes"), 2);
   EXPECT_EQ(Count("columnmappings", "RefID = " + std::to_string(id)), 1);
-  EXPECT_GT(QueryInt(*db_, "select min(MainID) from columnmappings where RefID = " + std::to_string(id)), oldMin);
+  EXPECT_GT(
+      QueryInt(*db_, "select min(MainID) from columnmappings where RefID = " + std::to_string(id)),
+      oldMin);
   EXPECT_EQ(Count("prtoptions", "RefID = " + std::to_string(id)), 1);
   EXPECT_EQ(Count("columnmappings"), 2);  // the other scheme's row is untouched
   TFieldMap loaded;
@@ -241,7 +268,8 @@ TEST_F(SchemesTest, AFileIsRecognisedByItsHeaderHash) {
   UpdateHeaderHash(map, plugin);
   map.HeaderRow = 2;
   map.AddMapping("Art", "ARTICLENO", 0);
-  schemes_->SaveColumnMapAs("Current", 2, "TExportKappa", plugin.GetFormat(), 50, nullptr, nullptr, map);
+  schemes_->SaveColumnMapAs("Current", 2, "TExportKappa", plugin.GetFormat(), 50, nullptr, nullptr,
+                            map);
   plugin.SetHeaderRow(0);
   TSchemeMatch match = FindSchemeByHeader(plugin, *schemes_);
   EXPECT_EQ(match.HeaderRow, 2);
@@ -260,8 +288,8 @@ TEST_F(SchemesTest, AFileIsRecognisedByItsHeaderHash) {
   EXPECT_EQ(match.HeaderRow, 2);
   EXPECT_EQ(match.SchemeName, "Legacy");
   std::string first;
-  EXPECT_EQ(schemes_->DetectHeaderByHash(TRecHnxHelpers::HeaderHash(header), TRecHnxHelpers::LegacyHeaderHash(header),
-                                         first, ""),
+  EXPECT_EQ(schemes_->DetectHeaderByHash(TRecHnxHelpers::HeaderHash(header),
+                                         TRecHnxHelpers::LegacyHeaderHash(header), first, ""),
             2);
   EXPECT_EQ(first, "Current");
 
@@ -317,18 +345,23 @@ TEST_F(SchemesTest, StoredPrintOptionBitsReadAsTheLayoutOptions) {
     bool middle, shift, join, sideJoin;
   };
   const Case cases[] = {
-      {"continuous rotated only", 0x0F0, 1, 0, 0, false, false, true, 1, false, false, false, false},
+      {"continuous rotated only", 0x0F0, 1, 0, 0, false, false, true, 1, false, false, false,
+       false},
       {"end text rotated only", 0x00F, 2, 1, 1, false, true, false, 2, true, false, true, false},
-      {"start text rotated, count 0 read as 1", 0xF00, 0, 2, 16, true, false, false, 1, false, true, false, true},
-      {"all rotated, count above 3 read as 3", 0xFFF, 5, 3, 17, true, true, true, 3, true, true, true, true},
+      {"start text rotated, count 0 read as 1", 0xF00, 0, 2, 16, true, false, false, 1, false, true,
+       false, true},
+      {"all rotated, count above 3 read as 3", 0xFFF, 5, 3, 17, true, true, true, 3, true, true,
+       true, true},
   };
   InsertOldScheme(900, "Bits", 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     db_->ExecSQL("delete from prtoptions");
-    db_->ExecParams("insert into prtoptions (MainID, RefID, OptionId, invTxt, mulAE, posB3, TCOMPasT2T1, sepAE, sepM) "
-                    "values (1, 900, 'Standard', ?, ?, ?, ?, 'a|', '|')",
-                    {c.invTxt, c.mulAE, c.posB3, c.order});
+    db_->ExecParams(
+        "insert into prtoptions (MainID, RefID, OptionId, invTxt, mulAE, posB3, TCOMPasT2T1, "
+        "sepAE, sepM) "
+        "values (1, 900, 'Standard', ?, ?, ?, ?, 'a|', '|')",
+        {c.invTxt, c.mulAE, c.posB3, c.order});
     TFieldMap map;
     TTextLayoutOptions print;
     int32_t maxSequence = 0;
@@ -377,14 +410,17 @@ struct TFailureCase {
 
 const TFailureCase kSaveFailures[] = {
     {"the scheme row, written last", false,
-     "create trigger fail before insert on convertschemes begin select raise(abort, 'injected'); end"},
+     "create trigger fail before insert on convertschemes begin select raise(abort, 'injected'); "
+     "end"},
     {"the scheme row of an existing scheme", true,
-     "create trigger fail before update on convertschemes begin select raise(abort, 'injected'); end"},
+     "create trigger fail before update on convertschemes begin select raise(abort, 'injected'); "
+     "end"},
     {"the 40th new mapping", false,
      "create trigger fail before insert on columnmappings when new.SRCFIELD = 'Column 39' "
      "begin select raise(abort, 'injected'); end"},
     {"removing an old mapping", true,
-     "create trigger fail before delete on columnmappings begin select raise(abort, 'injected'); end"},
+     "create trigger fail before delete on columnmappings begin select raise(abort, 'injected'); "
+     "end"},
     {"the print options, written first", true,
      "create trigger fail before update on prtoptions begin select raise(abort, 'injected'); end"},
 };
@@ -401,7 +437,8 @@ TEST_F(SchemesTest, AFailureWhileSavingLeavesTheDatabaseAsItWas) {
     SCOPED_TRACE(c.title);
     db_->ExecSQL(c.trigger);
     const std::string before = DumpSchemeTables(*db_, false);
-    const int64_t schemeIds = QueryInt(*db_, "select NextID from sequenznummern where TableName = 'convertschemes'");
+    const int64_t schemeIds =
+        QueryInt(*db_, "select NextID from sequenznummern where TableName = 'convertschemes'");
     const std::string name = c.existingScheme ? "existing" : "New one";
     try {
       schemes_->SaveColumnMapAs(name, 60, "TExportKappa", "test/table", 50, &job, &print, big);
@@ -411,8 +448,9 @@ TEST_F(SchemesTest, AFailureWhileSavingLeavesTheDatabaseAsItWas) {
       EXPECT_NE(std::string(e.what()).find("injected"), std::string::npos) << e.what();
     }
     EXPECT_EQ(DumpSchemeTables(*db_, false), before);
-    EXPECT_EQ(QueryInt(*db_, "select NextID from sequenznummern where TableName = 'convertschemes'"),
-              schemeIds + (c.existingScheme ? 0 : 1));
+    EXPECT_EQ(
+        QueryInt(*db_, "select NextID from sequenznummern where TableName = 'convertschemes'"),
+        schemeIds + (c.existingScheme ? 0 : 1));
     EXPECT_FALSE(db_->InTransaction());
     EXPECT_FALSE(db_->SQLiteInTransaction());
     // Nothing half-stored stays pending in the modules.
@@ -423,13 +461,16 @@ TEST_F(SchemesTest, AFailureWhileSavingLeavesTheDatabaseAsItWas) {
   }
   // Without the fault the same save goes through.
   schemes_->SaveColumnMapAs("existing", 60, "TExportKappa", "test/table", 50, &job, &print, big);
-  const int64_t id = QueryInt(*db_, "select MainID from convertschemes where TABLENAME = 'Existing'");
+  const int64_t id =
+      QueryInt(*db_, "select MainID from convertschemes where TABLENAME = 'Existing'");
   EXPECT_EQ(Count("columnmappings", "RefID = " + std::to_string(id)), big.MappingCount());
 }
 
 TEST_F(SchemesTest, AFailingDeleteLeavesTheDatabaseAsItWas) {
   Save("Stays", kSchemes[0]);
-  db_->ExecSQL("create trigger fail before delete on convertschemes begin select raise(abort, 'injected'); end");
+  db_->ExecSQL(
+      "create trigger fail before delete on convertschemes begin select raise(abort, 'injected'); "
+      "end");
   const std::string before = DumpSchemeTables(*db_);
   ASSERT_TRUE(schemes_->RecordSet().Locate("TABLENAME", {std::string("Stays")}));
   EXPECT_THROW(schemes_->RecordSet().Delete(), EIAppError);
@@ -476,13 +517,28 @@ TEST_F(SchemesTest, ANameAnotherSchemeHasIsReportedAsIndexViolation) {
   schemes_->RecordSet().Edit();
   schemes_->RecordSet().FieldByName("TABLENAME").SetAsString("FIRST ");
   EXPECT_THROW(schemes_->RecordSet().Post(), SilentAbort);
-  EXPECT_NE(shown.find("Index violation: Presumably the name of a scheme is not unique."), std::string::npos)
+  EXPECT_NE(shown.find("Index violation: Presumably the name of a scheme is not unique."),
+            std::string::npos)
       << shown;
   EXPECT_EQ(DumpSchemeTables(*db_), before);
 }
 
+TEST_F(SchemesTest, ASchemeWithoutANameIsRefused) {
+  Save("Stored", kSchemes[1]);
+  const std::string before = DumpSchemeTables(*db_, false);
+  try {
+    Save("   ", kSchemes[0]);
+    FAIL() << "no exception";
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Field 'Scheme name' must have a value");
+  }
+  EXPECT_EQ(DumpSchemeTables(*db_, false), before);
+  EXPECT_EQ(schemes_->ChangeCount(), 0);
+}
+
 TEST_F(SchemesTest, ANewSchemeHasItsIdBeforeItIsSaved) {
-  const int64_t next = QueryInt(*db_, "select NextID from sequenznummern where TableName = 'convertschemes'");
+  const int64_t next =
+      QueryInt(*db_, "select NextID from sequenznummern where TableName = 'convertschemes'");
   schemes_->AutoApply = false;
   schemes_->Append();
   EXPECT_EQ(schemes_->RecordSet().FieldByName("MainID").AsInteger(), next + 1);
