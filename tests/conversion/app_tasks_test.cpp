@@ -14,6 +14,8 @@
 #include "conversion/data_archive.h"
 #include "conversion/example_db.h"
 #include "conversion/setup.h"
+#include "filters/split_filters.h"
+#include "foundation/hnx_cmdline.h"
 #include "foundation/hnx_errorsystem.h"
 #include "foundation/hnx_fileutils.h"
 #include "foundation/hnx_resourcestrings.h"
@@ -391,6 +393,66 @@ TEST(AppTasksCatalogues, GermanAndFrenchTexts) {
   SelectLanguage("fr");
   EXPECT_EQ(Translate("The name is too long!"), "Le nom est trop long !");
   SelectLanguage("en");
+}
+
+}  // namespace
+}  // namespace hnx
+
+namespace hnx::test {
+
+// Stands in for the WPCS Alpha exporter (by its class name) and records the
+// lists it is given with the material numbers of their wires, in order.
+class TExportWPCSAlpha : public TExportPluginOf<TExportWPCSAlpha> {
+ public:
+  using TExportPluginOf::TExportPluginOf;
+  static std::string ClassFormat() { return "application/wpcs"; }
+  static TExportCapabilities ClassCapabilities() {
+    TExportCapabilities c;
+    c.MachineType = 4;
+    c.IsWpcsFormat = true;
+    return c;
+  }
+  void SetDefaultArticle(const std::string&) override {}
+  std::unique_ptr<TImportList> CreateList() override {
+    auto list = std::make_unique<TImportList>();
+    list->AssignProperties(*ListTemplate);
+    list->SetListName(Name);
+    list->ExportPlugin = this;
+    return list;
+  }
+  bool ListExists(const std::string&) override { return false; }
+  bool WireExists(const std::string&) override { return false; }
+  void WriteListData(TImportList& list) override { Written.push_back({list.ListName(), {}}); }
+  void WriteWireData(TImportWire& wire) override { Written.back().second.push_back(wire.GetMaterialNumber()); }
+
+  static inline std::vector<std::pair<std::string, std::vector<std::string>>> Written;
+};
+
+}  // namespace hnx::test
+
+namespace hnx {
+namespace {
+
+// The WPCS Alpha format splits on every change of the material number; the
+// work list is sorted by it first, so each material makes one list.
+TEST_F(AppTasksTest, WpcsAlphaSortsByMaterialBeforeTheImplicitSplit) {
+  ChangeSettings("insert into machines (MainID, MachineID, MachineName, BaseDir, ExportClass, AcceptEmptyStrip) "
+                 "values (5050, 3, 'Alpha', '" + out + "', 'TExportWPCSAlpha', 1);"
+                 "update convertschemes set MaxSequence = 0 where TABLENAME = 'Beispiel'");
+  ExportPlugins().Add(ExportPluginClassOf<test::TExportWPCSAlpha>());
+  test::TExportWPCSAlpha::Written.clear();
+  SetCommandLine({"-nogui", "-machine=Alpha", "-import=" + CopyExample(), "-schema=Beispiel"});
+  EXPECT_EQ(tasks->RunCommandLine(), ecSuccess);
+  SetCommandLine(std::vector<std::string>{});
+  using TLists = std::vector<std::pair<std::string, std::vector<std::string>>>;
+  EXPECT_EQ(test::TExportWPCSAlpha::Written,
+            (TLists{{"KABELLISTE", {"FLRY-0,35-SW", "FLRY-0,35-SW", "FLRY-0,35-SW"}},
+                    {"KABELLISTE001", {"FLRY-0,5-RT"}},
+                    {"KABELLISTE002", {"FLRY-1,5-BL"}}}));
+  // A maximum outside 1..100 becomes 50 for this format.
+  auto* split = dynamic_cast<TSplitOnMaterialChange*>(tasks->ConverterFor().SplitFilter());
+  ASSERT_NE(split, nullptr);
+  EXPECT_EQ(split->Maximum(), 50);
 }
 
 }  // namespace
