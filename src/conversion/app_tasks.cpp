@@ -569,6 +569,8 @@ void TAppTasks::InstallTextLayout() {
     }
   }
   // No layout registered: the wires keep the texts and distances they have.
+  // A layout derived from TDefaultTextlayout gets a copy of printOptions_ (and,
+  // for a WPCS exporter, the machine's ArtNoIsPos) here once that base exists.
   std::unique_ptr<TTextLayoutFilter> layout;
   if (!chosen.empty()) {
     std::unique_ptr<TImportFilter> filter = filters.CreateFilter(chosen);
