@@ -112,6 +112,13 @@ void ListFormats() {
 // exit code.
 int RunCommandLineProgram() {
   ErrorSystem().OnDisplay = [](const std::string& text, THnxMessageLevel level) {
+    // Errors also reach the shell: some end the program before any summary.
+    if (level == mlError || level == mlFatal) {
+      std::string line = text;
+      for (char& ch : line)
+        if (ch == '\r' || ch == '\n') ch = ' ';
+      std::fprintf(stderr, "hnx: %s\n", Cp1252ToUtf8(line).c_str());
+    }
     return TAppTasks::NoGuiDisplay(text, level);
   };
   int exitCode = ecSuccess;

@@ -333,6 +333,10 @@ TEST_F(HnxCli, SettingsDatabaseThatCannotBeCreated) {
   SetEnv("HNX_DATABASEPATH", data + "/hnx.ini/below-a-file");  // never a folder
   const TRun run = Run({"-nogui"});
   EXPECT_EQ(run.exitStatus, 95) << run.err;  // 19807
+  // No summary can follow: the message itself goes to standard error (in
+  // German, the language of a data directory without settings).
+  EXPECT_EQ(run.err.rfind("hnx: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find(" 19807 (TAppDataManager)"), std::string::npos) << run.err;
 }
 
 TEST_F(HnxCli, HelpListsTheExitCodesAsTheShellSeesThem) {
