@@ -464,7 +464,9 @@ uint8_t TConverter::WriteList(TImportList& list) {
     code = rcStop;
   }
 
-  for (int i = 0; i < list.Count() && code != rcStop; ++i) {
+  const bool started = code != rcStop;
+  int i = 0;
+  for (; i < list.Count() && code != rcStop; ++i) {
     TImportWire& wire = *list.Items(i);
     code = rcGoOn;
     if (plugin.WireExists(wire.ArticleNo())) {
@@ -485,7 +487,12 @@ uint8_t TConverter::WriteList(TImportList& list) {
     Progress();
     if (stopRequested_) code = rcStop;
   }
-  plugin.CloseList(list);
+  // A list whose writing stopped before its last wire must not reach the
+  // machine as if it were complete.
+  if (started && i == list.Count())
+    plugin.CloseList(list);
+  else
+    plugin.CancelList(list);
   return code;
 }
 

@@ -640,6 +640,11 @@ void TKappaExport::CloseList(TImportList&) {
   writer->Commit();
 }
 
+void TKappaExport::CancelList(TImportList& list) {
+  if (writer_) LogWarnObj(this, "Auftrag \"" + list.ListName() + "\" abgebrochen, Datei verworfen");
+  writer_.reset();  // the temporary file goes, an older job file stays
+}
+
 // ---------------------------------------------------------------------------
 // The machine variants
 

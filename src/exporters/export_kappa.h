@@ -254,6 +254,7 @@ class TKappaExport : public TExportPluginOf<TKappaExport> {
   bool WireExists(const std::string&) override { return false; }
   // Puts the finished job file in place of any earlier one.
   void CloseList(TImportList& list) override;
+  void CancelList(TImportList& list) override;
 
   const std::string& CurrentArticle() const { return currentArticle_; }
   TKappaSinglewire& DefaultWire() { return *defaultWire_; }

@@ -164,6 +164,9 @@ class TExportPlugin : public TObject {
   virtual bool ListExists(const std::string& listName) = 0;
   virtual bool WireExists(const std::string& articleNo) = 0;
   virtual void CloseList(TImportList& list) {}
+  // The list's writing ended early (a stop, or WriteListData failed). The base
+  // closes it as usual; a plug-in whose files would be incomplete discards them.
+  virtual void CancelList(TImportList& list) { CloseList(list); }
   virtual std::string GetDescription() const { return ClassDescription(); }
   virtual std::string GetFormat() const = 0;
   virtual TExportCapabilities Capabilities() const { return ClassCapabilities(); }

@@ -694,9 +694,10 @@ TEST_F(ConverterTest, ResultCodesAtEveryDecisionPoint) {
       EXPECT_NE(std::find(exporter.calls.begin(), exporter.calls.end(), c.call),
                 exporter.calls.end());
     }
-    // A list that was begun is closed, also after a stop.
+    // A list that was begun is closed; one whose writing stopped before its
+    // last wire is cancelled, so no exporter leaves it as if complete.
     if (c.message == 0 && !c.written.empty()) {
-      EXPECT_EQ(exporter.calls.back(), "close JOB1");
+      EXPECT_EQ(exporter.calls.back(), c.phase == cpCancelled ? "cancel JOB1" : "close JOB1");
     }
     ASSERT_FALSE(events_.empty());
     EXPECT_EQ(events_.back().Phase, c.phase);
@@ -726,7 +727,7 @@ TEST_F(ConverterTest, StopDuringEachStage) {
       {"writing",
        [](const TConvertStatistics& s) { return s.Phase == cpWriting && s.WriteProgress == 1; },
        {"W1"},
-       {"list JOB1 3 job1/0", "wire W1 1 100", "close JOB1"}},
+       {"list JOB1 3 job1/0", "wire W1 1 100", "cancel JOB1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
@@ -758,7 +759,7 @@ TEST_F(ConverterTest, FailedListWriteEndsTheRunCancelled) {
   Source(kThreeWires);
   Export().failListData = true;
   EXPECT_EQ(conv_->Run(), rcStop);
-  EXPECT_EQ(Export().calls, (Strings{"list JOB1 3 job1/0", "close JOB1"}));
+  EXPECT_EQ(Export().calls, (Strings{"list JOB1 3 job1/0", "cancel JOB1"}));
   EXPECT_EQ(conv_->Statistics().Phase, cpCancelled);
   EXPECT_EQ(conv_->Statistics().WrittenWires, 0);
   EXPECT_TRUE(Logged("[Error ]", "disk full"));

@@ -54,6 +54,7 @@ class TRecordingExport : public TExportPluginOf<TRecordingExport> {
     if (wire.FindPrintEntry(piSide2)) ++side2Entries;
   }
   void CloseList(TImportList& list) override { calls.push_back("close " + list.ListName()); }
+  void CancelList(TImportList& list) override { calls.push_back("cancel " + list.ListName()); }
 
   // The articles written, in order.
   std::vector<std::string> Written() const {

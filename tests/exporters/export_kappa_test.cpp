@@ -673,10 +673,20 @@ TEST_F(KappaExportTest, ExistingJobIsReplacedOnlyWhenTheListIsClosed) {
   EXPECT_TRUE(Contains(ReadFile(target_ / "job/R.job"), "[ITEM001]"));
   EXPECT_TRUE(TemporaryFiles(target_.str()).empty());
 
-  // A list that is started but never closed leaves the job as it was.
+  // A list that is started but never closed, or cancelled after a stop, leaves
+  // the job as it was.
+  const std::string before = ReadFile(target_ / "job/R.job");
+  auto cancelled = exporter->CreateList();
+  AddWire(*cancelled).CutLength = 20;
+  AddWire(*cancelled).CutLength = 30;
+  exporter->WriteListData(*cancelled);
+  exporter->WriteWireData(*(*cancelled)[0]);
+  exporter->CancelList(*cancelled);
+  EXPECT_EQ(ReadFile(target_ / "job/R.job"), before);
+  EXPECT_TRUE(TemporaryFiles(target_.str()).empty());
+
   auto unfinished = exporter->CreateList();
   AddWire(*unfinished).CutLength = 20;
-  const std::string before = ReadFile(target_ / "job/R.job");
   exporter->WriteListData(*unfinished);
   exporter.reset();
   EXPECT_EQ(ReadFile(target_ / "job/R.job"), before);
