@@ -1,0 +1,180 @@
+// The hnx program: the windowed converter, or with "-nogui" as first argument
+// one conversion from the command line. The mode is decided before anything
+// of the window toolkit exists, so the command-line mode runs without a display.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "conversion/app_tasks.h"
+#include "conversion/setup.h"
+#include "exporters/register_exporters.h"
+#include "filters/register_filters.h"
+#include "foundation/hnx_cmdline.h"
+#include "foundation/hnx_errorsystem.h"
+#include "foundation/hnx_exceptions.h"
+#include "foundation/hnx_resourcestrings.h"
+#include "foundation/hnx_stringutils.h"
+#include "foundation/syslog.h"
+#include "importers/register_importers.h"
+#include "model/importplugin.h"
+#include "platform/os_versioninfo.h"
+
+#ifdef HNX_HAVE_GUI
+namespace hnx {
+// The windowed program (src/gui): creates the setup, the task module and the
+// main window and runs the window loop; answers the process exit code.
+int RunWindowedProgram(int argc, char** argv);
+}  // namespace hnx
+#endif
+
+namespace {
+
+using namespace hnx;
+
+constexpr const char* kUsage =
+    "Usage:\n"
+#ifdef HNX_HAVE_GUI
+    "  hnx                         the windowed program\n"
+#else
+    "  hnx                         the windowed program (not part of this build)\n"
+#endif
+    "  hnx -nogui -import=FILE -schema=NAME [-machine=NAME] [-table=N]\n"
+    "             [-numtotal=N] [-numbatch=N]\n"
+    "                              convert one wire list without a window\n"
+    "  hnx --list-formats          the import, export and filter classes of this build\n"
+    "  hnx --help                  this text\n"
+    "\n"
+    "Parameters of -nogui (also written /name=value; names in any letter case):\n"
+    "  -import=FILE    the source file (its letters are kept exactly)\n"
+    "  -schema=NAME    the conversion scheme (letter case ignored)\n"
+    "  -machine=NAME   the machine (letter case ignored); default: the one selected last\n"
+    "  -table=N        the table or sheet, counted from 1; 0 or none: the first\n"
+    "  -numtotal=N     number of pieces, at least 1      (only one given: the other is 1)\n"
+    "  -numbatch=N     batch size, at least 0\n"
+    "The job files go to the output directory of the machine; the name of the lists\n"
+    "is the source file's name without folder and extension.\n"
+    "\n"
+    "Exit codes (as the shell sees them in $?):\n";
+
+constexpr const char* kEnvironment =
+    "\n"
+    "Environment:\n"
+    "  HNX_DATABASEPATH   the data directory (settings database, INI files)\n"
+    "  HNX_REGISTRY_INI   the INI file standing for the registry (default /etc/hnx/registry.ini)\n"
+    "  HNX_COMMON_DIR     root of the all-users folders (default /var/lib/hnx when writable)\n"
+    "  HNX_DEBUG_OUTPUT   when set, every log line is mirrored to standard error\n"
+    "  XDG_DESKTOP_DIR, XDG_DOCUMENTS_DIR, XDG_DATA_HOME   the user's folders\n";
+
+void PrintUsage() {
+  std::fputs(kUsage, stdout);
+  for (int code : {ecSuccess, ecMachineNotFound, ecImportFile, ecSchemeMissing, ecTableIndex,
+                   ecSchemeNotFound, ecProdValues, ecInvalidTarget, ecAborted, ecNoWindowedProgram,
+                   ecCancelled, ecDatabaseInvalid, ecDatabaseConnection}) {
+    std::printf("  %3d  %s%s\n", code & 0xFF, ExitCodeMeaning(code).c_str(),
+                (code & 0xFF) != code ? (" (" + std::to_string(code) + ")").c_str() : "");
+  }
+  std::fputs(kEnvironment, stdout);
+}
+
+void ListFormats() {
+  RegisterImportPlugins();
+  RegisterFilters();
+  RegisterExportPlugins();
+  std::printf("Import formats:\n");
+  for (const TImportPluginClass& c : ImportPlugins())
+    std::printf("  %-36s %s\n", c.Name.c_str(), c.GetFormat().c_str());
+  std::printf("Machines (export formats):\n");
+  for (const TExportPluginClass& c : ExportPlugins())
+    std::printf("  %-36s %-28s %s\n", c.Name.c_str(), c.GetFormat().c_str(),
+                Cp1252ToUtf8(c.GetDescription()).c_str());
+  const struct {
+    const char* title;
+    TFilterKind kind;
+  } kinds[] = {{"Wire filters", TFilterKind::Wire},
+               {"Wire-list filters", TFilterKind::WireList},
+               {"Split filters", TFilterKind::DetectSplit},
+               {"Print-text layouts", TFilterKind::TextLayout}};
+  for (const auto& kind : kinds) {
+    std::printf("%s:\n", kind.title);
+    const int count = Filters().KindCount(kind.kind);
+    if (count == 0) std::printf("  (none in this build)\n");
+    for (int i = 0; i < count; ++i) {
+      const TFilterClass& c = Filters().KindItem(kind.kind, i);
+      std::printf("  %-36s %s\n", c.Name.c_str(), Cp1252ToUtf8(c.GetDescription()).c_str());
+    }
+  }
+}
+
+// One conversion from the command line. Nothing here may open a window: every
+// message is logged and answered with its default, every error ends with an
+// exit code.
+int RunCommandLineProgram() {
+  ErrorSystem().OnDisplay = [](const std::string& text, THnxMessageLevel level) {
+    // Errors also reach the shell: some end the program before any summary.
+    if (level == mlError || level == mlFatal) {
+      std::string line = text;
+      for (char& ch : line)
+        if (ch == '\r' || ch == '\n') ch = ' ';
+      std::fprintf(stderr, "hnx: %s\n", Cp1252ToUtf8(line).c_str());
+    }
+    return TAppTasks::NoGuiDisplay(text, level);
+  };
+  int exitCode = ecSuccess;
+  std::string summary;
+  try {
+    TProgramSetup setup;
+    SelectWindowsLanguage(setup.LanguageID);
+    std::unique_ptr<TAppTasks> tasks;
+    try {
+      tasks = std::make_unique<TAppTasks>(setup);
+      exitCode = tasks->RunCommandLine();
+    } catch (const std::exception& e) {
+      if (dynamic_cast<const SilentAbort*>(&e))
+        LogError("TAppTasks", "Abbruch nach Meldung, siehe vorherige Eintr\xE4ge");
+      else
+        LogError("TAppTasks", std::string("Fehler: ") + e.what());
+      // A code the run already set (a cancelled conversion) stays.
+      exitCode = tasks && tasks->ExitCode() != ecSuccess ? tasks->ExitCode() : int{ecAborted};
+    }
+    if (tasks) summary = tasks->CommandLineSummary(exitCode);
+  } catch (const std::exception& e) {
+    LogError("TAppTasks", std::string("Fehler beim Start: ") + e.what());
+    exitCode = ecAborted;
+  }
+  if (summary.empty()) {
+    summary = "hnx: exit code " + std::to_string(exitCode);
+    if (LogFile() && LogFile()->Active()) summary += "; log " + LogFile()->FileName();
+  }
+  const std::string meaning = ExitCodeMeaning(exitCode);
+  std::fprintf(stderr, "%s%s\n", Cp1252ToUtf8(summary).c_str(),
+               meaning.empty() || exitCode == ecSuccess ? "" : (" (" + meaning + ")").c_str());
+  return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetCommandLine(argc, argv);
+  const std::vector<std::string>& args = CommandLineArgs();
+  const std::string first = args.empty() ? std::string() : LowerCase(args[0]);
+  if (first == "--help" || first == "-help" || first == "-h") {
+    PrintUsage();
+    return 0;
+  }
+  if (first == "--list-formats") {
+    ListFormats();
+    return 0;
+  }
+  if (first == "-nogui") return RunCommandLineProgram();
+#ifdef HNX_HAVE_GUI
+  return RunWindowedProgram(argc, argv);
+#else
+  std::fprintf(stderr,
+               "hnx: the windowed program is not part of this build.\n"
+               "     Convert from the command line with: hnx -nogui -import=FILE -schema=NAME ...\n"
+               "     (hnx --help lists the parameters and exit codes)\n");
+  return ecNoWindowedProgram;
+#endif
+}

@@ -1,0 +1,769 @@
+#include "conversion/app_tasks.h"
+
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+#include "conversion/data_archive.h"
+#include "conversion/setup.h"
+#include "exporters/export_kappa.h"
+#include "exporters/register_exporters.h"
+#include "exporters/textlayout_options.h"
+#include "foundation/hnx_cmdline.h"
+#include "filters/filt_colors.h"
+#include "filters/filt_columnvalues.h"
+#include "filters/register_filters.h"
+#include "filters/split_filters.h"
+#include "foundation/hnx_errorsystem.h"
+#include "foundation/hnx_exceptions.h"
+#include "foundation/hnx_fileutils.h"
+#include "foundation/hnx_format.h"
+#include "foundation/hnx_helpsys.h"
+#include "foundation/hnx_resourcestrings.h"
+#include "foundation/hnx_stringutils.h"
+#include "foundation/syslog.h"
+#include "importers/import_csv.h"
+#include "importers/register_importers.h"
+#include "platform/os_process.h"
+#include "platform/os_syspath.h"
+#include "platform/os_versioninfo.h"
+#include "settings/app_datamanager.h"
+#include "settings/db_convertschemes.h"
+#include "settings/db_crimpcontact.h"
+#include "settings/db_fontsettings.h"
+#include "settings/db_keyvaluelist.h"
+#include "settings/db_sqliteconnection.h"
+
+namespace hnx {
+
+namespace {
+
+constexpr int32_t kUnit = 114;
+constexpr const char* kSource = "TAppTasks";
+constexpr const char* kFiltersSource = "TAppTasks.SetConverterFilters";
+constexpr const char* kProdValuesSource = "TAppTasks.SetProdValues";
+
+constexpr const char* kProdValuesHint = HNX_TEXT(
+    "Please insert a positiv numerical value for number of pieces and batch size. Zero is only "
+    "valid for batch size.");
+
+const bool kRegistered = [] {
+  THnxErrorSystem& es = ErrorSystem();
+  const TClassRef owner = ClassRef<TAppTasks>();
+  es.RegisterMessage(kUnit, 1, owner, HNX_TEXT("The name of the wire list is invalid!"), mlError);
+  es.RegisterMessage(kUnit, 4, owner, HNX_TEXT("Invalid value for number of pieces."), mlError);
+  es.RegisterMessage(kUnit, 5, owner, HNX_TEXT("Invalid value for batch size."), mlError);
+  es.RegisterMessage(kUnit, 6, owner,
+                     HNX_TEXT("Please select an eXcel-file before using this function."), mlError);
+  es.RegisterMessage(kUnit, 7, owner, HNX_TEXT("Chosen file does not exist!"), mlError);
+  es.RegisterMessage(kUnit, 8, owner,
+                     HNX_TEXT("Please restart the program now,otherwise it's not sure, that all "
+                              "settings take effect."),
+                     mlInformation);
+  es.RegisterMessage(kUnit, 11, owner,
+                     HNX_TEXT("No font assignment found for key \"%s\"\r\n\r\nAdd a font assignment?"),
+                     mlConfirmation);
+  es.RegisterMessage(kUnit, 12, owner,
+                     HNX_TEXT("Error Cayman-COM interface: Error number %d, error message "
+                              "\"%s\".\r\n\r\nCancel process?"),
+                     mlConfirmation);
+  es.RegisterMessage(kUnit, 13, owner,
+                     HNX_TEXT("Please add the missing raw material in Cayman program!\r\n\r\nDetails "
+                              "\"%s\"."),
+                     mlError);
+  es.RegisterMessage(kUnit, 14, owner,
+                     HNX_TEXT("Welcome to the Excel conversionprogram for wireprocessing "
+                              "machines.\r\n\r\nTo complete the installation, please customize "
+                              "settings in the following dialog according to your machine and the "
+                              "directory structure of your computer."),
+                     mlInformation);
+  es.RegisterMessage(kUnit, 20, owner, HNX_TEXT("The name is not unique!"), mlError);
+  es.RegisterMessage(kUnit, 21, owner, HNX_TEXT("The name is too long!"), mlError);
+  es.RegisterMessage(kMsgRemoteHelpFailed, owner,
+                     HNX_TEXT("Remote help modul not found or access error."), mlError);
+  es.RegisterMessage(kMsgRemoteHelpStarted, owner, HNX_TEXT("Starting remote help."),
+                     mlInformation);
+  return true;
+}();
+
+// The filter of one stage of the scheme, created by class name; nullptr for
+// an empty stage. A class of another kind than the stage takes is refused.
+template <class TKind>
+std::unique_ptr<TKind> CreateStageFilter(const TFieldMap& map, int stage) {
+  const TFilterDef& def = map.FilterDef(stage);
+  if (Trim(def.ClassName).empty()) return nullptr;
+  std::unique_ptr<TImportFilter> filter = Filters().CreateFilter(Trim(def.ClassName));
+  auto* typed = dynamic_cast<TKind*>(filter.get());
+  if (!typed)
+    throw std::runtime_error("Filter \"" + def.ClassName + "\" passt nicht zu dieser Filterstufe!");
+  filter.release();
+  std::unique_ptr<TKind> result(typed);
+  result->SetParameters(def.Parameters);
+  return result;
+}
+
+bool IsWpcsAlpha(const TExportPlugin* exporter) {
+  return exporter && SameText(exporter->ClassName(), "TExportWPCSAlpha");
+}
+
+bool SchemeNamesFilter(const TFieldMap& map, std::string_view className) {
+  for (int stage = 0; stage < kFilterStageCount; ++stage)
+    if (SameText(Trim(map.FilterDef(stage).ClassName), className)) return true;
+  return false;
+}
+
+// The WPCS Alpha format splits on every change of the material number, which
+// only makes sense on a work list sorted by it: this list filter sorts (stably,
+// after the scheme's own filter of the stage, if any) before the split.
+class TImplicitMaterialSort : public TWirelistFilter {
+ public:
+  explicit TImplicitMaterialSort(std::unique_ptr<TWirelistFilter> inner) : inner_(std::move(inner)) {}
+  bool Execute(TImportList& list) override {
+    if (inner_) inner_->Execute(list);
+    list.Sort(CompareMaterialNumber);
+    return true;
+  }
+  void Reset() override {
+    if (inner_) inner_->Reset();
+  }
+
+ private:
+  std::unique_ptr<TWirelistFilter> inner_;
+};
+
+std::string PhaseCodeAnswer(int answer) {
+  return answer == mrYes ? "Ja" : answer == mrNo ? "Nein" : "OK";
+}
+
+}  // namespace
+
+std::string ExitCodeMeaning(int code) {
+  switch (code) {
+    case ecSuccess: return "success";
+    case ecMachineNotFound: return "machine not found (or: the settings database could not be upgraded)";
+    case ecImportFile: return "import file missing or not found";
+    case ecSchemeMissing: return "scheme name missing";
+    case ecTableIndex: return "table index out of range or not a number";
+    case ecSchemeNotFound: return "scheme not found";
+    case ecProdValues: return "invalid number of pieces or batch size";
+    case ecInvalidTarget: return "invalid name of the wire list (empty or ending with \\)";
+    case ecAborted: return "stopped by an error outside the conversion (see the log)";
+    case ecNoWindowedProgram: return "the windowed program is not part of this build";
+    case ecCancelled: return "the conversion ended cancelled (errors in the log)";
+    case ecDatabaseInvalid: return "settings database missing and not creatable";
+    case ecDatabaseConnection: return "settings database could not be opened";
+    default: return std::string();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Creation and destruction
+
+TAppTasks::TAppTasks(TProgramSetup& setup) : setup_(setup) {
+  SetupApplicationLog(setup_.ProgramName());
+  RegisterImportPlugins();
+  UnregisterFilters();  // a second task module must not list every filter twice
+  RegisterFilters();
+  RegisterExportPlugins();
+
+  NumPieces = 1;
+  BatchSize = 1;
+  JobPriority.clear();
+
+  helpSystem_ = std::make_unique<THnxHelpSystem>();
+  helpSystem_->OnHelpRequest = [this](uint16_t command, int32_t data, bool& callHelp) {
+    return Hooks.AnswerHelp ? Hooks.AnswerHelp(command, data, callHelp) : false;
+  };
+
+  importMap_ = std::make_unique<TAsciiMap>();
+  importMap_->LoadFromIni(setup_.ImportAsciiMapFile(), kAsciiMapSection);
+  inkjetMap_ = std::make_unique<TAsciiMap>();
+  inkjetMap_->LoadFromIni(setup_.InkjetAsciiMapFile(), kAsciiMapSection);
+  printOptions_ = std::make_unique<TTextLayoutOptions>();
+  printOptions_->SetPrintOptionDefaults();
+
+  converter_ = std::make_unique<TConverter>();
+
+  TAppDataManager& data = DataManager();
+  data.SetDataDirectory(setup_.DataDir);
+  data.SetDatabaseFileName(setup_.DatabaseFileName());
+  data.DefaultFileMask = setup_.DefaultFileMask;
+  data.FirstExportClass = [] {
+    return ExportPlugins().Count() > 0 ? ExportPlugins().Item(0).Name : std::string();
+  };
+  data.OpenAll(true);
+  contactTasks_ = std::make_unique<TContactTasks>(*data.CrimpContacts, *data.FontSettings);
+  InstallWindowedHandlers();
+
+  if (setup_.SelectedMachine.empty() || !SelectMachine(setup_.SelectedMachine))
+    data.Machines->RecordSet().First();
+  machine_ = SelectedMachine();
+  ApplyHandlerOptions();
+}
+
+TAppTasks::~TAppTasks() {
+  for (auto [map, file] : {std::pair{importMap_.get(), setup_.ImportAsciiMapFile()},
+                           std::pair{inkjetMap_.get(), setup_.InkjetAsciiMapFile()}}) {
+    try {
+      map->SaveToIni(file, kAsciiMapSection);
+    } catch (const std::exception& e) {
+      LogError(kSource, std::string("Zeichentabelle nicht gespeichert: ") + e.what());
+    }
+  }
+  converter_.reset();  // its plug-ins and filters before the modules they may read
+  contactTasks_.reset();
+  ReleaseDataManager();
+}
+
+// ---------------------------------------------------------------------------
+// Machine
+
+bool TAppTasks::SelectMachine(const std::string& name) {
+  TDBMachines* machines = DataManager().Machines.get();
+  if (!machines || !machines->FindMachine(name)) return false;
+  machine_ = machines->CurrentMachine();
+  return true;
+}
+
+TMachineSettings TAppTasks::SelectedMachine() const {
+  TDBMachines* machines = DataManager().Machines.get();
+  return machines && !machines->RecordSet().IsEmpty() ? machines->CurrentMachine() : TMachineSettings();
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+void TAppTasks::InstallWindowedHandlers() {
+  TConverter& c = *converter_;
+  c.OnSourceValue = [this](std::string& value) { importMap_->ApplyToString(value); };
+  c.OnPrintText = [this](std::string& text) { inkjetMap_->ApplyToShortString(text); };
+  c.OnWireCheck = [](TConverter&, TImportWire&) -> uint8_t { return rcGoOn; };
+  c.OnContactCheck = [this](TConverter&, TImportWire& wire) {
+    return contactTasks_->ApplyWireContacts(wire);
+  };
+  c.OnFontSetCheck = [this](TConverter&, TImportWire& wire) {
+    return contactTasks_->CheckFontAssignment(wire, machine_.DirectFontAssign);
+  };
+  c.OnListExists = [this](TConverter&, TImportList& list) { return ListExists(list); };
+  c.OnWireExists = [this](TConverter&, TImportWire& wire) { return WireExists(wire); };
+  c.OnListReady = [this](TConverter&, TImportList& list) -> uint8_t {
+    ListReady(list);
+    return rcGoOn;
+  };
+  c.OnProgress = [this](TConverter&, const TConvertStatistics& statistics) {
+    if (Hooks.ShowProgress) Hooks.ShowProgress(statistics);
+  };
+  c.OnCheckStart = [this](TConverter&, TImportPlugin*, TFieldMap&, TExportPlugin*) {
+    return CallTableDesigner();
+  };
+  c.OnInvalidWire = [this](TConverter&, TImportWire& wire) { return InvalidWire(wire); };
+  c.OnConvertError = [this](TConverter&, TImportPlugin& plugin, const std::string& sourceName,
+                            int column, std::string& value) -> uint8_t {
+    if (Interactive && Hooks.ShowConversionError)
+      return Hooks.ShowConversionError(plugin, sourceName, column, value);
+    // The command line keeps the field's previous value; the summary counts the error.
+    LogError("TAppTasks.CheckConvertParams",
+             Format("Conversionerror in row/column  (%d / %d), target \"%s\", value \"%s\"",
+                    {int64_t{plugin.CurrentRow}, int64_t{column}, sourceName, value}));
+    return rcGoOn;
+  };
+}
+
+// The handlers that differ in command-line mode; the others answer as the
+// command line does whenever no window is there to ask (see THooks).
+void TAppTasks::InstallCommandLineHandlers() {
+  TConverter& c = *converter_;
+  c.OnCheckStart = [this](TConverter&, TImportPlugin* plugin, TFieldMap& map, TExportPlugin* exporter) {
+    return CommandLineCheckStart(plugin, map, exporter);
+  };
+  c.OnProgress = [this](TConverter&, const TConvertStatistics& statistics) {
+    if (statistics.Phase == cpFinished) {
+      LogLevel(llAlways, kSource, "Conversion terminated");
+    } else if (statistics.Phase == cpCancelled) {
+      LogError(kSource, "ERRORs occured, see logentries.");
+      // A start refused with its own code keeps that code.
+      if (exitCode_ == ecSuccess) exitCode_ = ecCancelled;
+    }
+  };
+  c.OnTableSelect = [this](TConverter&, TImportPlugin& plugin, TFieldMap&) {
+    if (tableIndex_ >= 0 && tableIndex_ < plugin.GetTableCount())
+      plugin.SetActiveTable(plugin.GetTableName(tableIndex_));
+    return true;
+  };
+}
+
+uint8_t TAppTasks::AskOverwrite(const std::string& question, int& remembered) {
+  if (remembered >= 0) return static_cast<uint8_t>(remembered);
+  if (!Interactive || !Hooks.AskOverwrite) return rcGoOn;
+  switch (Hooks.AskOverwrite(question)) {
+    case TOverwriteAnswer::Yes: return rcGoOn;
+    case TOverwriteAnswer::No: return rcSkip;
+    case TOverwriteAnswer::Always: remembered = rcGoOn; return rcGoOn;
+    case TOverwriteAnswer::Never: remembered = rcSkip; return rcSkip;
+    case TOverwriteAnswer::Stop:
+    default: return rcStop;
+  }
+}
+
+uint8_t TAppTasks::ListExists(TImportList& list) {
+  if (machine_.AutoOverwriteList) return rcGoOn;
+  return AskOverwrite(Format(Translate("The wire list %s already exists!\r\nOverwrite?"), {list.ListName()}),
+                      listAnswer_);
+}
+
+uint8_t TAppTasks::WireExists(TImportWire& wire) {
+  if (machine_.AutoOverwriteWire) return rcGoOn;
+  return AskOverwrite(
+      Format(Translate("The wire \"%s\" already exists!\r\nOverwrite?"), {wire.ArticleNo()}),
+      wireAnswer_);
+}
+
+uint8_t TAppTasks::Preview(TImportWire& wire) {
+  if (previewApplyAll_ || !Interactive || !Hooks.ShowWirePreview) return rcGoOn;
+  switch (Hooks.ShowWirePreview(wire, false)) {
+    case TPreviewAnswer::Apply: return rcGoOn;
+    case TPreviewAnswer::DontApply: return rcSkip;
+    case TPreviewAnswer::ApplyAll: previewApplyAll_ = true; return rcGoOn;
+    case TPreviewAnswer::Cancel:
+    default: return rcStop;
+  }
+}
+
+uint8_t TAppTasks::InvalidWire(TImportWire& wire) {
+  if (invalidApplyAll_) return rcAcceptAnyway;
+  if (!Interactive || !Hooks.ShowWirePreview) {
+    // Kept, as the command line does; the summary counts it.
+    LogError("TAppTasks.NoGuiInvalidWire", "Ung\xFCltiges Kabel wird \xFC"
+                                           "bernommen: " + wire.ArticleNo());
+    ++invalidWiresKept_;
+    return rcAcceptAnyway;
+  }
+  switch (Hooks.ShowWirePreview(wire, true)) {
+    case TPreviewAnswer::Apply: return rcGoOn;
+    case TPreviewAnswer::DontApply: return rcSkip;
+    case TPreviewAnswer::ApplyAll: invalidApplyAll_ = true; return rcAcceptAnyway;
+    case TPreviewAnswer::Cancel:
+    default: return rcStop;
+  }
+}
+
+void TAppTasks::ListReady(TImportList& list) {
+  if (Interactive && Hooks.FileComment) list.SetDesc(Hooks.FileComment());
+  list.Total = NumPieces;
+  list.BatchSize = BatchSize;
+  // A WPCS list also takes its BaseName as job key and JobPriority; the WPCS
+  // exporters hand those over once they are part of the build.
+}
+
+// ---------------------------------------------------------------------------
+// The next conversion
+
+bool TAppTasks::SetSourceFile(const std::string& file) {
+  if (!FileIsPresent(file)) {
+    ErrorSystem().DisplayMessageN(kMsgFileDoesNotExistChosen, std::string(), this);
+    return false;
+  }
+  converter_->SetSourceFile(file);
+  setup_.History.Add(file);
+  if (Hooks.SourceFileChosen) Hooks.SourceFileChosen(file);
+  converter_->SetExportFormat(ChangeFileExt(ExtractFileName(file), ""), SelectedMachine().ExportClass,
+                              false);
+  return true;
+}
+
+void TAppTasks::SetTargetName(const std::string& name) {
+  converter_->SetExportFormat(name, SelectedMachine().ExportClass, false);
+}
+
+bool TAppTasks::SetProdValues(const std::string& pieces, const std::string& batch,
+                              const std::string& priority) {
+  JobPriority = priority;
+  NumPieces = StrToIntDef(pieces, -1);
+  int32_t failed = 0;
+  if (NumPieces < 1) {
+    failed = kMsgInvalidPieces;
+  } else {
+    BatchSize = StrToIntDef(batch, -1);
+    if (BatchSize < 0) failed = kMsgInvalidBatchSize;
+  }
+  if (failed == 0) return true;
+  LogError(kProdValuesSource, Translate(ErrorSystem().GetMessage(failed).text) + "\r\n\n" +
+                                  Translate(kProdValuesHint));
+  if (Interactive) ErrorSystem().DisplayMessageN(failed, Translate(kProdValuesHint), this);
+  return false;
+}
+
+bool TAppTasks::StartConvert() {
+  TConverter& c = *converter_;
+  // 1. The target name.
+  const std::string& target = c.TargetName();
+  if (target.empty() || target.back() == '\\') {
+    ErrorSystem().DisplayMessageN(kMsgInvalidTargetName, std::string(), this);
+    if (Hooks.FocusTargetName) Hooks.FocusTargetName();
+    return false;
+  }
+  // 2. Answers of the previous conversion are forgotten.
+  listAnswer_ = wireAnswer_ = -1;
+  previewApplyAll_ = invalidApplyAll_ = false;
+  contactTasks_->BeginConversion();
+  machine_ = SelectedMachine();
+  // 3. to 8.
+  SetConverterFilters();
+  PassMachineSettings();
+  if (auto* csv = dynamic_cast<TCSVImport*>(c.ImportPlugin())) csv->SetQuoteChar('"');
+  if (TExportPlugin* exporter = c.ExportPlugin()) {
+    exporter->SetTargetPath(machine_.BaseDir);
+    exporter->SetDefaultArticle(machine_.DefaultArticle);
+  }
+  TDBKeyvalueListInventory& lists = *DataManager().KeyValueListInventory;
+  lists.RegisterAll(TFiltColumnValues::RegisterValueFilter);
+  struct TListsInUse {
+    TDBKeyvalueListInventory& lists;
+    ~TListsInUse() {
+      try {
+        lists.UnregisterAll(TFiltColumnValues::UnregisterValueFilter);
+      } catch (...) {
+      }
+    }
+  } listsInUse{lists};
+  if (!c.FieldMap().Empty() && c.ExportPlugin())
+    DataManager().ConvertSchemes->ReadJobOptions(*c.ExportPlugin()->ListTemplate);
+  if (setup_.AlwaysConfirmMap) c.FieldMap().Clear();
+  // 9. and 10.
+  ApplyHandlerOptions();
+  converted_ = true;
+  invalidWiresKept_ = 0;
+  c.Run();
+  return true;
+}
+
+void TAppTasks::PassMachineSettings() {
+  auto* kappa = dynamic_cast<TKappaExport*>(converter_->ExportPlugin());
+  if (!kappa) return;
+  // The WPCS, Excel, CSWin and Cayman exporters get their machine values
+  // here as well once they are part of the build.
+  kappa->AllowSlit = machine_.AllowSlit;
+  kappa->AllowSubdirs = machine_.AllowSubdirs;
+  kappa->AllowCommaFNames = machine_.AllowCommaFNames;
+  kappa->CheckPositions = printOptions_->CheckPositions;
+  kappa->PSOptions.SetPartialStrip(machine_.PartialStrip);
+  kappa->PSOptions.SetPartialGap(machine_.PartialGap);
+  kappa->PSOptions.SetHalfStrip(machine_.HalfStrip);
+  kappa->PSOptions.SetMinUsageLimit(machine_.MinUsageLimit);
+}
+
+void TAppTasks::ApplyHandlerOptions() {
+  TConverter& c = *converter_;
+  const bool windowed = Interactive && Hooks.ShowWirePreview;
+  c.OnBeforeWriteWire = nullptr;
+  c.OnWireRead = nullptr;
+  if (windowed && setup_.ViewPreWrite)
+    c.OnBeforeWriteWire = [this](TConverter&, TImportWire& wire) { return Preview(wire); };
+  if (windowed && setup_.ViewPostRead)
+    c.OnWireRead = [this](TConverter&, TImportWire& wire) { return Preview(wire); };
+  // Without a window an unknown contact is only logged and a font key is not asked for.
+  contactTasks_->OnEditContact = Interactive ? Hooks.EditContact : nullptr;
+  contactTasks_->OnAskFontAssignment = Interactive ? Hooks.AskFontAssignment : nullptr;
+  c.DropZeroLength = machine_.AutoDelWirelen0;
+  c.AcceptEmptyStrip = machine_.AcceptEmptyStrip;
+
+  auto* kappa = dynamic_cast<TKappaExport*>(c.ExportPlugin());
+  if (!kappa) return;
+  TKappaSinglewire& wire = kappa->DefaultWire();
+  if (!printOptions_->UseStdLayout) {
+    // The scheme's own print positions: the first text of each end at the
+    // first distance, further texts a gap apart, the continuous text at its own.
+    const int first = printOptions_->FirstDistance;
+    const int gap = printOptions_->TextGap;
+    const std::pair<TFieldId, int> distances[] = {
+        {TFieldId::DISTSIDE1, first},           {TFieldId::DISTSIDE2, first},
+        {TFieldId::DIST2SIDE1, first + gap},    {TFieldId::DIST2SIDE2, first + gap},
+        {TFieldId::DIST3SIDE1, first + 2 * gap}, {TFieldId::DIST3SIDE2, first + 2 * gap},
+        {TFieldId::DISTCONTINOUS, printOptions_->ContinuousDistance}};
+    for (const auto& [field, value] : distances) wire.SetAsString(field, std::to_string(value));
+  }
+  wire.PreActive = static_cast<uint8_t>(machine_.PreDevType);
+  wire.PreFeedback = static_cast<uint8_t>(machine_.PreAnswerPulse);
+  wire.PreDistance = machine_.PreDevDist;
+  wire.PrePulseTime = machine_.PrePulseLen;
+  wire.PreWaitTime = machine_.PreWaitTime;
+}
+
+// ---------------------------------------------------------------------------
+// Conversion set-up: the filter chain
+
+void TAppTasks::SetConverterFilters() {
+  TConverter& c = *converter_;
+  TFieldMap& map = c.FieldMap();
+  TExportPlugin* exporter = c.ExportPlugin();
+
+  InstallSplitFilter();
+  c.SetListAfterReadFilter(CreateStageFilter<TWirelistFilter>(map, fsListAfterReading));
+  std::unique_ptr<TWirelistFilter> afterDefault =
+      CreateStageFilter<TWirelistFilter>(map, fsListAfterDefaultFilters);
+  if (IsWpcsAlpha(exporter) && !SchemeNamesFilter(map, "TFilterWireSortMaterialNo")) {
+    afterDefault = std::make_unique<TImplicitMaterialSort>(std::move(afterDefault));
+    LogWarn(kFiltersSource, "Wpcs: Implizit Kabelfilter OnMaterialchange gesetzt");
+  }
+  c.SetListAfterDefaultFilter(std::move(afterDefault));
+  c.SetListBeforeWriteFilter(CreateStageFilter<TWirelistFilter>(map, fsListBeforeWriting));
+  c.SetWireAfterReadFilter(CreateStageFilter<TWireFilter>(map, fsWireAfterReading));
+  c.SetWireAfterDefaultFilter(CreateStageFilter<TWireFilter>(map, fsWireAfterDefaultFilters));
+  c.SetWireBeforeWriteFilter(CreateStageFilter<TWireFilter>(map, fsWireBeforeWriting));
+  c.SetMaterialFilter(CreateStageFilter<TWireFilter>(map, fsMaterialRules));
+
+  TDBKeyvalueListInventory& lists = *DataManager().KeyValueListInventory;
+  auto colors = std::make_unique<TFiltColors>();
+  colors->LoadLists(lists);
+  c.SetColorFilter(std::move(colors));
+  PrepareSubstitutions(map, lists, CreateColumnValuesFilter);
+
+  InstallTextLayout();
+}
+
+void TAppTasks::SchemeLoaded() {
+  // The scheme's print options decide the position check and the print
+  // positions, so what depends on them is set again now that they are known.
+  SetConverterFilters();
+  PassMachineSettings();
+  ApplyHandlerOptions();
+}
+
+void TAppTasks::InstallSplitFilter() {
+  TConverter& c = *converter_;
+  const bool wpcsAlpha = IsWpcsAlpha(c.ExportPlugin());
+  std::unique_ptr<TDetectSplitFilter> split = CreateStageFilter<TDetectSplitFilter>(c.FieldMap(), fsSplit);
+  if (!split && wpcsAlpha) {
+    split = std::make_unique<TSplitOnMaterialChange>();
+    LogWarn(kFiltersSource, "Wpcs: Implizit Splitfilter OnMaterialchange gesetzt");
+  } else if (!split && maxSequence_ > 0) {
+    split = std::make_unique<TSplitOnListMaximum>();
+  }
+  if (auto* maximum = dynamic_cast<TSplitOnListMaximum*>(split.get())) {
+    int32_t limit = maxSequence_;
+    if (wpcsAlpha && (limit < 1 || limit > 100)) limit = 50;
+    maximum->SetMaximum(limit);
+  }
+  c.SetSplitFilter(std::move(split));
+}
+
+void TAppTasks::InstallTextLayout() {
+  TConverter& c = *converter_;
+  TExportPlugin* exporter = c.ExportPlugin();
+  const TFilterList& filters = Filters();
+  auto supports = [&](const char* name) {
+    const TFilterClass* cls = filters.FindFilterClass(name);
+    return cls && cls->Kind == TFilterKind::TextLayout && cls->SupportsExport(exporter);
+  };
+  std::string chosen;
+  if (printOptions_->UseStdLayout && supports("TKappaDefaultTextlayout")) {
+    chosen = "TKappaDefaultTextlayout";
+  } else if (supports("TKappaFontSetter")) {
+    chosen = "TKappaFontSetter";
+  } else {
+    for (int i = 0; i < filters.TextLayoutFilterCount(); ++i) {
+      if (filters.TextLayoutFilter(i).SupportsExport(exporter)) {
+        chosen = filters.TextLayoutFilter(i).Name;
+        break;
+      }
+    }
+  }
+  // No layout registered: the wires keep the texts and distances they have.
+  // A layout derived from TDefaultTextlayout gets a copy of printOptions_ (and,
+  // for a WPCS exporter, the machine's ArtNoIsPos) here once that base exists.
+  std::unique_ptr<TTextLayoutFilter> layout;
+  if (!chosen.empty()) {
+    std::unique_ptr<TImportFilter> filter = filters.CreateFilter(chosen);
+    layout.reset(static_cast<TTextLayoutFilter*>(filter.release()));
+  }
+  c.SetTextLayout(std::move(layout));
+}
+
+// ---------------------------------------------------------------------------
+// The windowed start: the scheme dialog
+
+uint8_t TAppTasks::CallTableDesigner() {
+  TConverter& c = *converter_;
+  TImportPlugin* plugin = c.ImportPlugin();
+  if (!plugin) {
+    ErrorSystem().DisplayMessageN(kMsgSelectFileFirst, std::string(), this);
+    return rcStop;
+  }
+  TDBConvertSchemes& schemes = *DataManager().ConvertSchemes;
+  TFieldMap& map = c.FieldMap();
+  TImportList* listTemplate = c.ExportPlugin() ? c.ExportPlugin()->ListTemplate.get() : nullptr;
+  std::string schemeName;
+  int32_t headerRow = -1;
+  maxSequence_ = LoadScheme(*plugin, schemes, schemeName, headerRow, listTemplate, printOptions_.get(), map);
+  // The dialog shows the table under the header row of the recognised scheme.
+  if (headerRow >= 0) plugin->SetHeaderRow(headerRow);
+  if (!Hooks.ShowSchemeDialog || !Hooks.ShowSchemeDialog(*this, schemeName, maxSequence_)) {
+    map.Clear();
+    LogWarn("TAppTasks.CallTableDesigner", "Abbruch im \"Designer\", Tabellenzustand nicht restauriert");
+    return rcStop;
+  }
+  if (map.HeaderRow >= 0 && map.HeaderRow != plugin->GetHeaderRow()) plugin->SetHeaderRow(map.HeaderRow);
+  UpdateHeaderHash(map, *plugin);
+  schemes.SaveColumnMapAs(schemeName, plugin->GetColumnCount(),
+                          c.ExportPlugin() ? c.ExportPlugin()->GetFormat() : std::string(),
+                          plugin->GetFormat(), maxSequence_, listTemplate, printOptions_.get(), map);
+  SchemeLoaded();
+  return rcGoOn;
+}
+
+// ---------------------------------------------------------------------------
+// Actions
+
+std::string TAppTasks::SaveSchemesDb() {
+  const std::string desktop = GetSpecialFolder(fsCurrentUser, fkDesktop, "", true);
+  if (desktop.empty()) throw std::runtime_error("Desktop folder not available for the archive");
+  const std::string target = desktop + ArchiveFileName(std::chrono::system_clock::now());
+  TDBSQLiteConnection* connection = DataManager().Connection();
+  if (connection) connection->SetConnected(false);
+  try {
+    ArchiveDirectory(setup_.DataDir, target);
+  } catch (...) {
+    if (connection) connection->SetConnected(true);
+    throw;
+  }
+  if (connection) connection->SetConnected(true);
+  LogInfo(kSource, "Einstellungen gesichert: " + target);
+  return target;
+}
+
+std::string TAppTasks::DumpErrorList() {
+  std::string version = ProductVersion();
+  for (char& ch : version)
+    if (ch == '.') ch = '_';
+  const std::string file = setup_.DataDir + setup_.ProgramName() + "_" + version + "_errors.txt";
+  std::vector<std::string> lines;
+  ErrorSystem().ListMessages(lines);
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  WriteFileAtomic(file, text);
+  return file;
+}
+
+bool TAppTasks::StartRemoteHelp() {
+  const std::string program = ChooseRemoteHelpProgram(setup_.ProgramDir, CurrentLanguage());
+  const bool started = StartProgram(program, {}, setup_.ProgramDir);
+  ErrorSystem().DisplayMessageN(started ? kMsgRemoteHelpStarted : kMsgRemoteHelpFailed, std::string(), this);
+  return started;
+}
+
+void TAppTasks::SetLanguage(int languageId) {
+  SelectWindowsLanguage(languageId);
+  setup_.LanguageID = languageId;
+  ErrorSystem().DisplayMessageN(kMsgRestartProgram, std::string(), this);
+}
+
+// ---------------------------------------------------------------------------
+// Command-line mode
+
+int TAppTasks::NoGuiDisplay(const std::string& text, THnxMessageLevel level) {
+  const int answer = level == mlConfirmation ? mrNo : mrOk;
+  std::string line = text;
+  for (char& ch : line)
+    if (ch == '\r' || ch == '\n') ch = ' ';
+  LogLevel(LogLevelOfMessageLevel(level), "TAppTasks.NoGui",
+           "Meldung ohne Fenster, Antwort " + PhaseCodeAnswer(answer) + ": " + line);
+  return answer;
+}
+
+int TAppTasks::RunCommandLine() {
+  exitCode_ = ecSuccess;
+  LogLevel(llAlways, kSource, "harnex is starting in non-gui mode");
+  InstallCommandLineHandlers();
+  if (CheckCommandLineParams() == ecSuccess && !StartConvert()) exitCode_ = ecInvalidTarget;
+  return exitCode_;
+}
+
+int TAppTasks::CheckCommandLineParams() {
+  constexpr const char* kParamsSource = "TAppTasks.CheckNoGuiParams";
+  if (const std::optional<std::string> machine = GetParamValue("machine")) {
+    if (!SelectMachine(*machine)) {
+      LogError(kParamsSource, "Chosen machine not found: " + *machine);
+      return exitCode_ = ecMachineNotFound;
+    }
+  }
+  machine_ = SelectedMachine();
+  LogInfo(kSource, "Using machine: " + machine_.MachineName);
+
+  const std::optional<std::string> import = GetParamValue("import");
+  if (!import || import->empty()) {
+    LogError(kParamsSource, "Missing importfile.");
+    return exitCode_ = ecImportFile;
+  }
+  if (!FileIsPresent(*import)) {
+    LogError(kParamsSource, "Given importfile not found: " + *import);
+    return exitCode_ = ecImportFile;
+  }
+  tableIndex_ = 0;
+  if (const std::optional<std::string> table = GetParamValue("table")) {
+    int value = 0;
+    if (!TryStrToInt(*table, value)) {
+      LogError("TAppTasks.CheckConvertParams", "Incorrect tableindex: " + *table);
+      return exitCode_ = ecTableIndex;
+    }
+    tableIndex_ = value > 0 ? value - 1 : value;
+  }
+  converter_->SetSourceFile(*import);
+  converter_->SetExportFormat(ChangeFileExt(ExtractFileName(*import), ""), machine_.ExportClass, false);
+  LogInfo(kSource, "Using importfile: " + *import);
+
+  const std::optional<std::string> schema = GetParamValue("schema");
+  if (!schema || schema->empty()) {
+    LogError(kParamsSource, "Missing schema.");
+    return exitCode_ = ecSchemeMissing;
+  }
+  schemeName_ = *schema;
+
+  const std::optional<std::string> total = GetParamValue("numtotal");
+  const std::optional<std::string> batch = GetParamValue("numbatch");
+  // Either one alone: the other one is 1.
+  if ((total || batch) && !SetProdValues(total.value_or("1"), batch.value_or("1"), std::string()))
+    return exitCode_ = ecProdValues;
+  return exitCode_;
+}
+
+uint8_t TAppTasks::CommandLineCheckStart(TImportPlugin* plugin, TFieldMap& map, TExportPlugin* exporter) {
+  constexpr const char* kCheckSource = "TAppTasks.CheckConvertParams";
+  if (!plugin || tableIndex_ < 0 || tableIndex_ >= plugin->GetTableCount()) {
+    LogError(kCheckSource, "Incorrect tableindex: " + std::to_string(tableIndex_));
+    exitCode_ = ecTableIndex;
+    return rcStop;
+  }
+  plugin->SetActiveTable(plugin->GetTableName(tableIndex_));
+  std::string name = schemeName_;
+  int32_t headerRow = -1;
+  try {
+    maxSequence_ = LoadScheme(*plugin, *DataManager().ConvertSchemes, name, headerRow,
+                              exporter ? exporter->ListTemplate.get() : nullptr, printOptions_.get(), map);
+  } catch (const std::runtime_error& e) {
+    if (std::string(e.what()) != Translate("The selected scheme is not available!")) throw;
+    LogError(kCheckSource, "Chosen schema not found: " + schemeName_);
+    exitCode_ = ecSchemeNotFound;
+    return rcStop;
+  }
+  plugin->SetHeaderRow(map.HeaderRow);
+  SchemeLoaded();
+  return rcGoOn;
+}
+
+std::string TAppTasks::CommandLineSummary(int exitCode) const {
+  std::string line = "hnx: ";
+  if (converted_) {
+    const TConvertStatistics& s = converter_->Statistics();
+    line += std::to_string(s.RowsRead - s.EmptyRows) + " wires read, " +
+            std::to_string(s.WrittenWires) + " written in " + std::to_string(s.WireLists) +
+            " lists, " + std::to_string(s.SortedOut) + " sorted out, " + std::to_string(s.Errors) +
+            " conversion errors, " + std::to_string(invalidWiresKept_) + " invalid wires kept; ";
+    if (const TExportPlugin* exporter = converter_->ExportPlugin())
+      if (!exporter->TargetPath.empty()) line += "files in " + exporter->TargetPath + "; ";
+  }
+  line += "exit code " + std::to_string(exitCode);
+  if (LogFile() && LogFile()->Active()) line += "; log " + LogFile()->FileName();
+  return line;
+}
+
+}  // namespace hnx
