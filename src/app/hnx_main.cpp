@@ -10,6 +10,7 @@
 #include "conversion/app_tasks.h"
 #include "conversion/setup.h"
 #include "exporters/register_exporters.h"
+#include "exporters/register_textlayouts.h"
 #include "filters/register_filters.h"
 #include "foundation/hnx_cmdline.h"
 #include "foundation/hnx_errorsystem.h"
@@ -21,7 +22,7 @@
 #include "model/importplugin.h"
 #include "platform/os_versioninfo.h"
 
-#ifdef HNX_HAVE_GUI
+#ifdef HNX_HAVE_MAIN_WINDOW
 namespace hnx {
 // The windowed program (src/gui): creates the setup, the task module and the
 // main window and runs the window loop; answers the process exit code.
@@ -35,7 +36,7 @@ using namespace hnx;
 
 constexpr const char* kUsage =
     "Usage:\n"
-#ifdef HNX_HAVE_GUI
+#ifdef HNX_HAVE_MAIN_WINDOW
     "  hnx                         the windowed program\n"
 #else
     "  hnx                         the windowed program (not part of this build)\n"
@@ -81,6 +82,7 @@ void PrintUsage() {
 void ListFormats() {
   RegisterImportPlugins();
   RegisterFilters();
+  RegisterTextLayouts();
   RegisterExportPlugins();
   std::printf("Import formats:\n");
   for (const TImportPluginClass& c : ImportPlugins())
@@ -168,7 +170,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (first == "-nogui") return RunCommandLineProgram();
-#ifdef HNX_HAVE_GUI
+#ifdef HNX_HAVE_MAIN_WINDOW
   return RunWindowedProgram(argc, argv);
 #else
   std::fprintf(stderr,

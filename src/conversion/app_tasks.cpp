@@ -8,6 +8,7 @@
 #include "conversion/setup.h"
 #include "exporters/export_kappa.h"
 #include "exporters/register_exporters.h"
+#include "exporters/register_textlayouts.h"
 #include "exporters/textlayout_options.h"
 #include "foundation/hnx_cmdline.h"
 #include "filters/filt_colors.h"
@@ -164,6 +165,7 @@ TAppTasks::TAppTasks(TProgramSetup& setup) : setup_(setup) {
   RegisterImportPlugins();
   UnregisterFilters();  // a second task module must not list every filter twice
   RegisterFilters();
+  RegisterTextLayouts();
   RegisterExportPlugins();
 
   NumPieces = 1;
@@ -549,34 +551,13 @@ void TAppTasks::InstallSplitFilter() {
 
 void TAppTasks::InstallTextLayout() {
   TConverter& c = *converter_;
-  TExportPlugin* exporter = c.ExportPlugin();
-  const TFilterList& filters = Filters();
-  auto supports = [&](const char* name) {
-    const TFilterClass* cls = filters.FindFilterClass(name);
-    return cls && cls->Kind == TFilterKind::TextLayout && cls->SupportsExport(exporter);
-  };
-  std::string chosen;
-  if (printOptions_->UseStdLayout && supports("TKappaDefaultTextlayout")) {
-    chosen = "TKappaDefaultTextlayout";
-  } else if (supports("TKappaFontSetter")) {
-    chosen = "TKappaFontSetter";
-  } else {
-    for (int i = 0; i < filters.TextLayoutFilterCount(); ++i) {
-      if (filters.TextLayoutFilter(i).SupportsExport(exporter)) {
-        chosen = filters.TextLayoutFilter(i).Name;
-        break;
-      }
-    }
-  }
-  // No layout registered: the wires keep the texts and distances they have.
-  // A layout derived from TDefaultTextlayout gets a copy of printOptions_ (and,
-  // for a WPCS exporter, the machine's ArtNoIsPos) here once that base exists.
-  std::unique_ptr<TTextLayoutFilter> layout;
-  if (!chosen.empty()) {
-    std::unique_ptr<TImportFilter> filter = filters.CreateFilter(chosen);
-    layout.reset(static_cast<TTextLayoutFilter*>(filter.release()));
-  }
-  c.SetTextLayout(std::move(layout));
+  TDBMachines* machines = DataManager().Machines.get();
+  TTextLayoutMachine machine;
+  if (machines && !machines->RecordSet().IsEmpty()) machine.EncoderStep = machines->EncoderStep();
+  machine.ArtNoIsPos = machine_.ArtNoIsPos;
+  machine.FontAssignments = DataManager().FontSettings.get();
+  // No layout for the plug-in: the wires keep the texts and distances they have.
+  c.SetTextLayout(CreateTextLayoutFor(c.ExportPlugin(), *printOptions_, machine));
 }
 
 // ---------------------------------------------------------------------------

@@ -146,6 +146,10 @@ std::vector<std::string> ExampleArgs(const std::string& file, const std::string&
 //    4.5, rear HS 7/3.5; the contacts' text distances 25 and 30.
 //  5 front 2,5 -> HS 2.50/1.25; rear 0: NO.
 // All wires keep PreActive 2 of the machine; positions are renumbered 1..5.
+// No wire names a font set, so the standard layout fills Font and Width from
+// the "*" assignment: font 0 ("1 - M5x5"), character width 200 over the
+// machine's encoder step round(10000 * 125 / (2000 * 2)) = 312 (ties to even)
+// gives round(200 * 100 / (312 * 5)) = 13.
 TEST_F(HnxCli, ExampleConvertsToTheGoldenJobFiles) {
   CreateExampleSettings();
   const TRun run = Run(ExampleArgs(ExampleFile()));
