@@ -497,13 +497,13 @@ void TAppTasks::ApplyHandlerOptions() {
 void TAppTasks::SetConverterFilters() {
   TConverter& c = *converter_;
   TFieldMap& map = c.FieldMap();
-  TExportPlugin* exporter = c.ExportPlugin();
 
-  InstallSplitFilter();
+  const bool implicitMaterialSplit = InstallSplitFilter();
   c.SetListAfterReadFilter(CreateStageFilter<TWirelistFilter>(map, fsListAfterReading));
   std::unique_ptr<TWirelistFilter> afterDefault =
       CreateStageFilter<TWirelistFilter>(map, fsListAfterDefaultFilters);
-  if (IsWpcsAlpha(exporter) && !SchemeNamesFilter(map, "TFilterWireSortMaterialNo")) {
+  // A scheme's own split keeps the order of the source.
+  if (implicitMaterialSplit && !SchemeNamesFilter(map, "TFilterWireSortMaterialNo")) {
     afterDefault = std::make_unique<TImplicitMaterialSort>(std::move(afterDefault));
     LogWarn(kFiltersSource, "Wpcs: Implizit Kabelfilter OnMaterialchange gesetzt");
   }
@@ -531,12 +531,14 @@ void TAppTasks::SchemeLoaded() {
   ApplyHandlerOptions();
 }
 
-void TAppTasks::InstallSplitFilter() {
+bool TAppTasks::InstallSplitFilter() {
   TConverter& c = *converter_;
   const bool wpcsAlpha = IsWpcsAlpha(c.ExportPlugin());
   std::unique_ptr<TDetectSplitFilter> split = CreateStageFilter<TDetectSplitFilter>(c.FieldMap(), fsSplit);
+  bool implicitMaterialSplit = false;
   if (!split && wpcsAlpha) {
     split = std::make_unique<TSplitOnMaterialChange>();
+    implicitMaterialSplit = true;
     LogWarn(kFiltersSource, "Wpcs: Implizit Splitfilter OnMaterialchange gesetzt");
   } else if (!split && maxSequence_ > 0) {
     split = std::make_unique<TSplitOnListMaximum>();
@@ -547,6 +549,7 @@ void TAppTasks::InstallSplitFilter() {
     maximum->SetMaximum(limit);
   }
   c.SetSplitFilter(std::move(split));
+  return implicitMaterialSplit;
 }
 
 void TAppTasks::InstallTextLayout() {

@@ -188,7 +188,7 @@ class TAppTasks : public TObject {
   void PassMachineSettings();
   void SchemeLoaded();
   void InstallTextLayout();
-  void InstallSplitFilter();
+  bool InstallSplitFilter();  // true: the implicit split on material change
   int CheckCommandLineParams();
   uint8_t CommandLineCheckStart(TImportPlugin* plugin, TFieldMap& map, TExportPlugin* exporter);
   uint8_t ListExists(TImportList& list);

@@ -465,31 +465,45 @@ uint8_t TConverter::WriteList(TImportList& list) {
   }
 
   const bool started = code != rcStop;
+  bool wireLeftOut = false;  // "stop" answered before a wire was written
   int i = 0;
-  for (; i < list.Count() && code != rcStop; ++i) {
-    TImportWire& wire = *list.Items(i);
-    code = rcGoOn;
-    if (plugin.WireExists(wire.ArticleNo())) {
-      if (!OnWireExists)
-        ErrorSystem().DisplayMessageFmtAbortN(kMsgWireExists, {wire.ArticleNo()}, this);
-      code = OnWireExists(*this, wire);
-    }
-    if (!SkipsOrStops(code)) {
-      if (OnBeforeWriteWire) code = OnBeforeWriteWire(*this, wire);
-      if (!SkipsOrStops(code)) {
-        plugin.WriteWireData(wire);
-        ++statistics_.WrittenWires;
+  try {
+    for (; i < list.Count() && code != rcStop; ++i) {
+      TImportWire& wire = *list.Items(i);
+      code = rcGoOn;
+      if (plugin.WireExists(wire.ArticleNo())) {
+        if (!OnWireExists)
+          ErrorSystem().DisplayMessageFmtAbortN(kMsgWireExists, {wire.ArticleNo()}, this);
+        code = OnWireExists(*this, wire);
       }
+      if (!SkipsOrStops(code)) {
+        if (OnBeforeWriteWire) code = OnBeforeWriteWire(*this, wire);
+        if (!SkipsOrStops(code)) {
+          plugin.WriteWireData(wire);
+          ++statistics_.WrittenWires;
+        }
+      }
+      if (code == rcStop) wireLeftOut = true;
+      statistics_.Phase = cpWriting;
+      statistics_.WriteMax = statistics_.ValidWires;
+      ++statistics_.WriteProgress;
+      Progress();
+      if (stopRequested_) code = rcStop;
     }
-    statistics_.Phase = cpWriting;
-    statistics_.WriteMax = statistics_.ValidWires;
-    ++statistics_.WriteProgress;
-    Progress();
-    if (stopRequested_) code = rcStop;
+  } catch (...) {
+    // The run ends with this error; the exporter must not be left with an
+    // open list that a later run would find half written.
+    try {
+      plugin.CancelList(list);
+    } catch (const std::exception& e) {
+      LogErrorObj(this, "Liste \"" + list.ListName() + "\" nicht verworfen: " + e.what());
+    } catch (...) {
+    }
+    throw;
   }
   // A list whose writing stopped before its last wire must not reach the
   // machine as if it were complete.
-  if (started && i == list.Count())
+  if (started && i == list.Count() && !wireLeftOut)
     plugin.CloseList(list);
   else
     plugin.CancelList(list);

@@ -512,6 +512,7 @@ void TKappaExport::WriteListData(TImportList& list) {
   for (const auto& wire : list) wire->PositionNo = position++;
 
   writer_ = std::make_unique<TWOIniFile>(JobFilePath(list.ListName()));
+  writerList_ = list.ListName();
   try {
     TWOIniFile& w = *writer_;
     static constexpr const char* kJob = "JOB";
@@ -541,7 +542,7 @@ void TKappaExport::WriteWireData(TImportWire& wire) {
     ForceValidMaterial(*kappaWire);
     WriteItem(*kappaWire);
   } catch (...) {
-    writer_.reset();
+    DiscardJob();
     throw;
   }
 }
@@ -640,8 +641,10 @@ void TKappaExport::CloseList(TImportList&) {
   writer->Commit();
 }
 
-void TKappaExport::CancelList(TImportList& list) {
-  if (writer_) LogWarnObj(this, "Auftrag \"" + list.ListName() + "\" abgebrochen, Datei verworfen");
+void TKappaExport::CancelList(TImportList&) { DiscardJob(); }
+
+void TKappaExport::DiscardJob() {
+  if (writer_) LogWarnObj(this, "Auftrag \"" + writerList_ + "\" abgebrochen, Datei verworfen");
   writer_.reset();  // the temporary file goes, an older job file stays
 }
 

@@ -273,6 +273,8 @@ class TKappaExport : public TExportPluginOf<TKappaExport> {
   std::unique_ptr<TKappaSinglewire> NewDefaultWire();
 
   std::unique_ptr<TWOIniFile> writer_;
+  std::string writerList_;  // the list whose job file writer_ holds
+  void DiscardJob();
   std::unique_ptr<TKappaSinglewire> defaultWire_;
   std::string currentArticle_;
   // Material names whose file was looked at in this run (present or written).

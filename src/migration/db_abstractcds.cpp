@@ -322,7 +322,7 @@ void TDBAbstractCDS::dstAfterPost(TRecordSet&) {
 }
 
 void TDBAbstractCDS::SetDefaults(TRecordSet& dataset) {
-  LogDetailObj(this, "Neuer Datensatz eingefügt");
+  LogDetailObj(this, "Neuer Datensatz eingef\xFCgt");
   for (const TCDSField& f : layout_)
     if (f.Kind != cfNested && !f.DefaultExpression.empty())
       dataset.FieldByName(f.FieldName).SetValue(DefaultValue(f));

@@ -46,7 +46,7 @@ std::string BackupOriginal(const std::string& fileName) {
                              " kann nicht angelegt werden");
     return backup;
   }
-  throw EDataPacketError(fileName + ": kein freier Name für die Sicherungskopie");
+  throw EDataPacketError(fileName + ": kein freier Name f\xFCr die Sicherungskopie");
 }
 
 }  // namespace

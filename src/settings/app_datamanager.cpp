@@ -145,7 +145,8 @@ void TAppDataManager::ConnectDatabase() {
     connection_->SetConnected(false);
     connection_->SetReadOnly(true);
     connection_->SetConnected(true);
-    LogWarn(kSource, "Einstellungsdatenbank ist schreibgeschützt: " + path + " (" + reason + ")");
+    LogWarn(kSource,
+            "Einstellungsdatenbank ist schreibgesch\xFCtzt: " + path + " (" + reason + ")");
     ErrorSystem().DisplayMessageFmt(kUnit, 10, {path + "\r\n" + reason}, this);
   }
   UpdateDatabaseStructure();
@@ -166,7 +167,9 @@ void TAppDataManager::UpdateDatabaseStructure() {
     ErrorSystem().DisplayMessage(kUnit, 9, text, this);
     TerminateProgram(1, "UpdateDatabaseStructure: " + text);
   };
-  LogDetail(kSource, "Datenbankstruktur wird geprüft");
+  LogDetail(kSource,
+            "Datenbankstruktur wird gepr\xFC"
+            "ft");
   try {
     connection.EnsureSequenceTable();
   } catch (const std::exception& e) {

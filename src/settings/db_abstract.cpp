@@ -84,7 +84,7 @@ void TDBAbstract::FireStateChange(int kind, int phase) {
 
 void TDBAbstract::SetDefaults(TRecordSet& dataset) {
   dataset.FieldByName(GetFieldName4ID()).SetAsInteger(-1);
-  LogDetailObj(this, "Neuer Datensatz eingefügt");
+  LogDetailObj(this, "Neuer Datensatz eingef\xFCgt");
   CopyFromStringlist(dataset, Defaults, false);
 }
 
@@ -517,15 +517,17 @@ TDBAbstractSimple::TDBAbstractSimple(TDBSQLiteConnection& connection) : TDBAbstr
 }
 
 std::string TDBAbstractSimple::GetFieldName4ID() const {
-  throw EIHackError(this, "GetFieldName4ID nicht überschrieben");
+  throw EIHackError(this,
+                    "GetFieldName4ID nicht \xFC"
+                    "berschrieben");
 }
 
 std::string TDBAbstractSimple::GetBaseTable4ID() const {
-  throw EIHackError(this, "Keine Implementation für GetIDBase in Klasse " + ClassName());
+  throw EIHackError(this, "Keine Implementation f\xFCr GetIDBase in Klasse " + ClassName());
 }
 
 int TDBAbstractSimple::GetTableID() const {
-  throw EIHackError(this, "Keine Implementation für GetTableID in Klasse " + ClassName());
+  throw EIHackError(this, "Keine Implementation f\xFCr GetTableID in Klasse " + ClassName());
 }
 
 void TDBAbstractSimple::CreateSQLTable(TDBSQLiteConnection& connection) {

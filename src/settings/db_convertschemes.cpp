@@ -205,7 +205,7 @@ void TDBConvertSchemes::CheckInsertedIDs() {
     const TFieldValue& v = set.DeltaNewValues(entry.bookmark).at(static_cast<size_t>(id));
     if (IsNullValue(v) || (std::holds_alternative<int64_t>(v) && std::get<int64_t>(v) == -1))
       throw std::runtime_error(
-          "Unzulässige Verwendung von \"Insert\" --> Derzeit nur via SaveColumnMapAs");
+          "Unzul\xE4ssige Verwendung von \"Insert\" --> Derzeit nur via SaveColumnMapAs");
   }
 }
 
@@ -264,7 +264,7 @@ bool TDBConvertSchemes::SaveChanges(bool force) {
   TFlagGuard saving(saving_, true);
   TRecordSet& set = RecordSet();
   if (set.State() == dsEdit || set.State() == dsInsert) set.Post();
-  if (PendingRows(set) > 1) throw std::runtime_error("Zu viele geänderte Druckschemata");
+  if (PendingRows(set) > 1) throw std::runtime_error("Zu viele ge\xE4nderte Druckschemata");
 
   const int64_t id = CurrentID();
   printOptions_->AssignParent(id);

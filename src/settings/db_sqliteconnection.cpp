@@ -281,7 +281,7 @@ bool TDBAbstractServerConnection::CheckTransactionState(const std::string& conte
                                                         bool expectOwnTransaction) {
   if (!expectOwnTransaction) {
     if (!InTransaction()) {
-      LogErrorObj(this, context + ": TransAct=False & InTransaction = False, das ist BÖSE!");
+      LogErrorObj(this, context + ": TransAct=False & InTransaction = False, das ist B\xD6SE!");
     }
     return false;
   }
@@ -430,7 +430,9 @@ void TDBSQLiteConnection::SetConnected(bool value) {
   if (value == IsConnected()) return;
   if (!value) {
     if (SQLiteInTransaction()) {
-      LogWarnObj(this, "Offene Transaktion beim Schliessen wird zurückgesetzt");
+      LogWarnObj(this,
+                 "Offene Transaktion beim Schliessen wird zur\xFC"
+                 "ckgesetzt");
       sqlite3_exec(db_, "rollback transaction", nullptr, nullptr, nullptr);
     }
     sqlite3_close_v2(db_);
@@ -629,7 +631,7 @@ void TDBSQLiteConnection::CreateNewField(const std::string& field, const std::st
       fill = defaultValue;
   }
   ExecParams("update " + SqlIdentifier(table) + " set " + SqlIdentifier(field) + " = ?", {fill});
-  LogLevelObj(llAlways, this, "CreateNewField: Aktualisierung wurde erfolgreich durchgeführt!");
+  LogLevelObj(llAlways, this, "CreateNewField: Aktualisierung wurde erfolgreich durchgef\xFChrt!");
 }
 
 int TDBSQLiteConnection::GetCountSternchen(const std::string& sql) {
@@ -661,7 +663,7 @@ int TDBSQLiteConnection::GetNextID(const std::string& table, int count, bool own
   } else if (!InTransaction()) {
     LogErrorObj(
         this,
-        "TDBServerConnection.GetNextID: TransAct=False & InTransaction = False, das ist BÖSE!");
+        "TDBServerConnection.GetNextID: TransAct=False & InTransaction = False, das ist B\xD6SE!");
   }
   const std::string name = LowerCase(table);
   try {
@@ -718,7 +720,7 @@ bool TDBSQLiteConnection::CheckTableSequID(const std::string& table, const std::
     if (!ok) {
       LogErrorObj(this, "TDBServerConnection.CheckTableSequID: NextId (" + std::to_string(nextId) +
                             ") in Sequenznummern kleiner als max Rowid (" + std::to_string(maxId) +
-                            ") für Tabelle \"" + table + "\"");
+                            ") f\xFCr Tabelle \"" + table + "\"");
       if (repair) {
         const int changed = ExecParams(
             "update \"sequenznummern\" set \"NextID\" = ? where \"TableName\" = ?", {maxId, name});
@@ -744,7 +746,7 @@ int TDBSQLiteConnection::GetTableStructureVersion(const std::string& table) {
   querySequenznum_->Open();
   if (querySequenznum_->RecordCount() != 1) {
     querySequenznum_->Close();
-    LogWarnObj(this, "GetTableStructureVersion: Kein Eintrag für Tabelle " + table);
+    LogWarnObj(this, "GetTableStructureVersion: Kein Eintrag f\xFCr Tabelle " + table);
     return -1;
   }
   try {
@@ -756,7 +758,7 @@ int TDBSQLiteConnection::GetTableStructureVersion(const std::string& table) {
     return 0;
   } catch (const std::exception& e) {
     querySequenznum_->Close();
-    LogErrorObj(this, "GetTableStructureVersion: Exception bei Versionsabfrage für " + table +
+    LogErrorObj(this, "GetTableStructureVersion: Exception bei Versionsabfrage f\xFCr " + table +
                           "\r\nMessage: " + e.what());
     CreateNewField("StructureVersion", kSequenceTable, "0", "integer");
     return 0;
@@ -775,7 +777,7 @@ void TDBSQLiteConnection::SetTableStructureVersion(const std::string& table, int
           "where TableName = ?",
           {int64_t{step}, table});
     }
-    LogWarnObj(this, Format("Update Datenbankstruktur: Struktur-ID: %d für Tabelle: %s",
+    LogWarnObj(this, Format("Update Datenbankstruktur: Struktur-ID: %d f\xFCr Tabelle: %s",
                             {int64_t{step}, table}));
   } catch (const SilentAbort&) {
     throw;
@@ -801,7 +803,9 @@ void TDBSQLiteConnection::StartTransaction() {
     if (TransactionCount <= 0) {
       if (SQLiteInTransaction()) {
         // A transaction left open by a failed commit: its changes were reported.
-        LogWarnObj(this, "StartTransaction: offene Transaktion wird zurückgesetzt");
+        LogWarnObj(this,
+                   "StartTransaction: offene Transaktion wird zur\xFC"
+                   "ckgesetzt");
         RunStatements("rollback transaction");
       }
       RunStatements(IsExclusive() ? "begin exclusive transaction" : "begin immediate transaction");
@@ -819,6 +823,11 @@ void TDBSQLiteConnection::Commit() {
     if (TransactionCount < 1) RunStatements("commit transaction");
   } catch (const std::exception& e) {
     LogErrorObj(this, std::string("Commit: ") + e.what());
+    // A commit refused while another program reads keeps the write lock:
+    // nobody else could use the settings until this program ends. The
+    // changes stay pending in the modules, so they can be saved again.
+    if (TransactionCount < 1 && SQLiteInTransaction())
+      sqlite3_exec(db_, "rollback transaction", nullptr, nullptr, nullptr);
     throw;
   }
 }

@@ -268,7 +268,9 @@ std::string MigrationCreateScript(const TTableDef& def) {
 
 void PrepareTables(TDBSQLiteConnection& connection,
                    const std::function<void(const std::string&, const std::string&)>& onScript) {
-  LogDetail("PrepareTables", "Datenbankstruktur wird geprüft");
+  LogDetail("PrepareTables",
+            "Datenbankstruktur wird gepr\xFC"
+            "ft");
   connection.EnsureSequenceTable();
   connection.StartTransaction();
   try {

@@ -1,8 +1,8 @@
 #include "settings/recordset.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
@@ -36,13 +36,17 @@ bool IsNumericType(TFieldType t) {
 }
 
 // Strict number reading for field values: comma or point, nothing else around.
+// Independent of the process locale: a toolkit that sets LC_NUMERIC from the
+// environment (a comma locale) must not make "4.5" unreadable.
 bool ParseDouble(const std::string& text, double& out) {
   std::string s = Trim(text);
   if (s.empty()) return false;
   std::replace(s.begin(), s.end(), ',', '.');
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return end && *end == '\0' && std::isfinite(out);
+  const char* first = s.data();
+  const char* last = first + s.size();
+  if (*first == '+' && s.size() > 1 && s[1] != '-') ++first;
+  const auto result = std::from_chars(first, last, out, std::chars_format::general);
+  return result.ec == std::errc() && result.ptr == last && std::isfinite(out);
 }
 
 std::vector<std::string> SplitFields(const std::string& fields) {

@@ -220,6 +220,7 @@ TEST_F(HnxCli, ExitCodesOfTheCommandLine) {
       {"machine not found", {"-nogui", "-machine=Nope", "-import=@FILE@", "-schema=Beispiel"}, 1, "Chosen machine not found: Nope"},
       {"import missing", {"-nogui", "-schema=Beispiel"}, 2, "Missing importfile."},
       {"import not found", {"-nogui", "-import=" + root.str() + "/none.csv", "-schema=Beispiel"}, 2, "Given importfile not found: "},
+      {"import without \"=\"", {"-nogui", "-import", "@FILE@", "-schema=Beispiel"}, 2, "Missing importfile."},
       {"import with other letters", {"-nogui", "-import=" + root.str() + "/KABELLISTE.CSV", "-schema=Beispiel"}, 2, "Given importfile not found: "},
       {"scheme missing", {"-nogui", "-import=@FILE@", "-machine=Kappa 240"}, 3, "Missing schema."},
       {"table -1", {"-nogui", "-import=@FILE@", "-schema=Beispiel", "-table=-1"}, 4, "Incorrect tableindex: -1"},
@@ -242,9 +243,12 @@ TEST_F(HnxCli, ExitCodesOfTheCommandLine) {
     const size_t logSize = Log().size();
     const TRun run = Run(args);
     EXPECT_EQ(run.exitStatus, c.shellStatus) << c.name << "\n" << run.err;
-    if (*c.logLine) EXPECT_NE(LogSince(logSize).find(c.logLine), std::string::npos) << c.name;
-    if (c.shellStatus != 0 && c.shellStatus != 9)
+    if (*c.logLine) {
+      EXPECT_NE(LogSince(logSize).find(c.logLine), std::string::npos) << c.name;
+    }
+    if (c.shellStatus != 0 && c.shellStatus != 9) {
       EXPECT_NE(run.err.find("exit code " + std::to_string(c.shellStatus)), std::string::npos) << c.name;
+    }
   }
 }
 
@@ -280,6 +284,33 @@ TEST_F(HnxCli, CancelledConversionEndsWithMinusOne) {
   EXPECT_EQ(run.exitStatus, 255) << run.err;
   EXPECT_NE(LogSince(logSize).find("ERRORs occured, see logentries."), std::string::npos);
   EXPECT_NE(run.err.find("exit code -1"), std::string::npos) << run.err;
+}
+
+// An exception inside the conversion (here the material file cannot be
+// written) ends the run cancelled: -1, the error in the log, no job file and
+// no temporary file left in the job folder.
+TEST_F(HnxCli, ExceptionInsideTheConversionEndsWithMinusOne) {
+  CreateExampleSettings();
+  test::WriteFile(out + "wire", "a file where the material folder belongs");
+  const size_t logSize = Log().size();
+  const TRun run = Run(ExampleArgs(ExampleFile()));
+  EXPECT_EQ(run.exitStatus, 255) << run.err;
+  const std::string log = LogSince(logSize);
+  EXPECT_NE(log.find("ERRORs occured, see logentries."), std::string::npos) << log;
+  EXPECT_NE(log.find("abgebrochen, Datei verworfen"), std::string::npos) << log;
+  EXPECT_NE(run.err.find("exit code -1"), std::string::npos) << run.err;
+  ASSERT_TRUE(fs::is_directory(out + "job"));
+  EXPECT_TRUE(fs::is_empty(out + "job"));
+}
+
+// The command line converts the file it is given without making it a recently
+// used source file of the windowed program.
+TEST_F(HnxCli, CommandLineLeavesTheHistoryAlone) {
+  CreateExampleSettings();
+  ASSERT_EQ(Run(ExampleArgs(ExampleFile())).exitStatus, 0);
+  const std::string ini = test::ReadFile(data + "/hnx.ini");
+  EXPECT_NE(ini.find("LanguageID=2057"), std::string::npos) << ini;
+  EXPECT_EQ(ini.find("History0"), std::string::npos) << ini;
 }
 
 // Errors outside the conversion end with 8, after a log line and without a window.

@@ -453,6 +453,17 @@ TEST_F(AppTasksTest, WpcsAlphaSortsByMaterialBeforeTheImplicitSplit) {
   auto* split = dynamic_cast<TSplitOnMaterialChange*>(tasks->ConverterFor().SplitFilter());
   ASSERT_NE(split, nullptr);
   EXPECT_EQ(split->Maximum(), 50);
+
+  // A scheme with a split filter of its own keeps the order of the source:
+  // only the implicit split on material change needs the sorted list.
+  test::TExportWPCSAlpha::Written.clear();
+  SetCommandLine({"-nogui", "-machine=Alpha", "-import=" + CopyExample(), "-schema=Beispiel nach Artikel"});
+  EXPECT_EQ(tasks->RunCommandLine(), ecSuccess);
+  SetCommandLine(std::vector<std::string>{});
+  EXPECT_EQ(test::TExportWPCSAlpha::Written,
+            (TLists{{"K100", {"FLRY-0,35-SW", "FLRY-0,35-SW"}},
+                    {"K101", {"FLRY-0,5-RT", "FLRY-1,5-BL"}},
+                    {"K102", {"FLRY-0,35-SW"}}}));
 }
 
 }  // namespace

@@ -499,7 +499,7 @@ TEST_F(SchemesTest, TwoChangedSchemesAreRefusedBeforeAnythingIsWritten) {
     schemes_->SaveChanges(true);
     FAIL() << "no exception";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Zu viele geänderte Druckschemata");
+    EXPECT_STREQ(e.what(), "Zu viele ge\xE4nderte Druckschemata");
   }
   EXPECT_EQ(DumpSchemeTables(*db_), before);
 }

@@ -97,7 +97,7 @@ TEST_F(ConnectionTest, RollBackUndoesTheOuterTransaction) {
 TEST_F(ConnectionTest, CheckTransactionStateNamesTheMisuse) {
   LogCapture log;
   EXPECT_FALSE(db_->CheckTransactionState("Ctx", false));
-  EXPECT_TRUE(log.Contains("Ctx: TransAct=False & InTransaction = False, das ist BÖSE!"));
+  EXPECT_TRUE(log.Contains("Ctx: TransAct=False & InTransaction = False, das ist B\xD6SE!"));
   EXPECT_TRUE(db_->CheckTransactionState("Ctx", true));
   db_->StartTransaction();
   EXPECT_FALSE(db_->CheckTransactionState("Ctx2", true));
