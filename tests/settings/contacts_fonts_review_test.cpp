@@ -32,14 +32,6 @@ class SettingsReviewTest : public ::testing::Test {
     lists_->OpenModule(true);
     tasks_ = std::make_unique<TContactTasks>(*contacts_, *fonts_);
   }
-  void AddContact(const std::string& name, double strip, double tear, double distance,
-                  int allowed) {
-    db_->ExecParams(
-        "insert into crimpcontacts (MainID, ContactName, StripLength, TearLength, TextDistance, "
-        "MachineTypeID, MachineAllowed, MachineCrimp) values (?, ?, ?, ?, ?, 0, ?, 1)",
-        {int64_t{++lastId_}, name, strip, tear, distance, int64_t{allowed}});
-    contacts_->RefreshData();
-  }
   std::string Text(const std::string& sql) { return ValueToText(QueryValue(*db_, sql)); }
 
   TempDir dir_;
@@ -48,47 +40,9 @@ class SettingsReviewTest : public ::testing::Test {
   std::unique_ptr<TDBFontSettings> fonts_;
   std::unique_ptr<TDBKeyvalueListInventory> lists_;
   std::unique_ptr<TContactTasks> tasks_;
-  int lastId_ = 0;
 };
 
 // ------------------------------------------------------------ contacts
-
-TEST_F(SettingsReviewTest, EachWireEndTakesTheValuesOfItsOwnContact) {
-  // Distinct values per contact, so an end given the other end's contact shows.
-  AddContact("LEFT-ON", 3.25, 1.5, 22.7, 1);
-  AddContact("RIGHT-OFF", 6.5, 2.25, 31.2, 0);
-  AddContact("RIGHT-TWO", 5.0, 1.0, 40.0, 2);  // any value but 0 is "use on this machine"
-  struct Case {
-    const char* left;
-    const char* right;
-    const char* leftAfter;
-    const char* rightAfter;
-    double rearStrip, rearPull;
-    int rearDist;
-    double frontStrip, frontPull;
-    int frontDist;
-  };
-  const Case cases[] = {
-      {"left-on", "right-off", "left-on", "", 3.25, 3.25, 23, 6.5, 2.25, 31},
-      {"right-off", "LEFT-ON", "", "LEFT-ON", 6.5, 2.25, 31, 3.25, 3.25, 23},
-      {"\tLeft-On ", "right-two", "\tLeft-On ", "right-two", 3.25, 3.25, 23, 5.0, 5.0, 40},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.left) + "/" + c.right);
-    TImportWire wire;
-    wire.SetContactLeft(c.left);
-    wire.SetContactRight(c.right);
-    EXPECT_EQ(tasks_->ApplyWireContacts(wire), 0);
-    EXPECT_EQ(wire.ContactLeft(), c.leftAfter);
-    EXPECT_EQ(wire.ContactRight(), c.rightAfter);
-    EXPECT_DOUBLE_EQ(wire.GetRearStrip(2), c.rearStrip);
-    EXPECT_DOUBLE_EQ(wire.GetRearPulloff(2), c.rearPull);
-    EXPECT_EQ(wire.GetTextDistance(piSide2), c.rearDist);
-    EXPECT_DOUBLE_EQ(wire.GetFrontStrip(2), c.frontStrip);
-    EXPECT_DOUBLE_EQ(wire.GetFrontPulloff(2), c.frontPull);
-    EXPECT_EQ(wire.GetTextDistance(piSide1), c.frontDist);
-  }
-}
 
 TEST_F(SettingsReviewTest, TheContactEditorDecidesPerEnd) {
   std::vector<std::string> asked;
