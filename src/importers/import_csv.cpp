@@ -1,5 +1,9 @@
 #include "importers/import_csv.h"
 
+#include <sys/stat.h>
+
+#include <stdexcept>
+
 #include "foundation/hnx_errorsystem.h"
 #include "foundation/hnx_fileutils.h"
 #include "foundation/hnx_inifile.h"
@@ -55,6 +59,11 @@ bool TCSVImport::Open() {
     TableNames = {"CSV"};
     CurrentRow = 0;
     cachedLine_ = -1;
+    // A named pipe or device may block or never end; other failures are
+    // reported by the read itself.
+    struct stat st;
+    if (::stat(FileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      throw std::runtime_error("Cannot read \"" + FileName + "\": not a regular file");
     text_ = ReadFileBytes(FileName);
     lines_ = SplitLines(text_);
     HeaderRow = -1;
@@ -74,15 +83,18 @@ bool TCSVImport::Open() {
 }
 
 void TCSVImport::SetActiveTable(const std::string& name) {
-  EnsureOpen();
-  if (name == ActiveTable) return;
+  // A file that could not be read stays without table, columns and rows.
+  if (!EnsureOpen() || name == ActiveTable) return;
   ActiveTable = name;
   SetHeaderRow(-1);
   First();
 }
 
 void TCSVImport::SetHeaderRow(int32_t row) {
-  EnsureOpen();
+  if (!EnsureOpen()) return;
+  // Every negative row means none: taken as it is, a stored -2 would put empty
+  // rows before the first line (and a very negative one overflow the count).
+  if (row < -1) row = -1;
   if (row == HeaderRow) return;
   HeaderRow = row;
   DataRowCount = static_cast<int32_t>(lines_.size()) - row - 1;
@@ -115,10 +127,10 @@ std::string TCSVImport::ColumnLetters(int index) const {
 }
 
 void TCSVImport::SplitLine(std::string_view line, char separator,
-                           std::vector<std::string_view>& cells) {
+                           std::vector<std::string_view>& cells, size_t maxCells) {
   cells.clear();
   size_t pos = 0;
-  while (pos < line.size()) {
+  while (pos < line.size() && cells.size() < maxCells) {
     size_t end = line.find(separator, pos);
     if (end == std::string_view::npos) end = line.size();
     cells.push_back(line.substr(pos, end - pos));
@@ -128,7 +140,7 @@ void TCSVImport::SplitLine(std::string_view line, char separator,
 
 std::vector<std::string> TCSVImport::LetterNames() const {
   std::vector<std::string_view> cells;
-  if (!lines_.empty()) SplitLine(lines_[0], separator_, cells);
+  if (!lines_.empty()) SplitLine(lines_[0], separator_, cells, kMaxCsvCells);
   std::vector<std::string> names;
   names.reserve(cells.size() + 1);
   for (size_t i = 0; i <= cells.size(); ++i) names.push_back(ColumnLetters(static_cast<int>(i)));
@@ -137,7 +149,7 @@ std::vector<std::string> TCSVImport::LetterNames() const {
 
 const std::vector<std::string_view>& TCSVImport::Cells(int line) {
   if (line != cachedLine_) {
-    SplitLine(lines_[static_cast<size_t>(line)], separator_, cells_);
+    SplitLine(lines_[static_cast<size_t>(line)], separator_, cells_, kMaxCsvCells);
     cachedLine_ = line;
   }
   return cells_;

@@ -15,6 +15,10 @@ namespace hnx {
 constexpr int32_t kMsgTooManyColumns = 17701;
 // Columns can be named up to this index; a first line may have this many cells.
 constexpr int kMaxCsvColumnIndex = 512;
+// No column beyond the last nameable one can be read, so a line is split into
+// at most this many cells: one more in the first line already refuses the file,
+// and a line of millions of separators costs no more memory than a short one.
+constexpr size_t kMaxCsvCells = kMaxCsvColumnIndex + 1;
 
 // One table named "CSV" over the lines of a text file. The file is read whole
 // when opened and kept as one buffer with its line boundaries; a line is split
@@ -43,7 +47,7 @@ class TCSVImport : public TImportPluginOf<TCSVImport> {
   // Another table name: header row -1 and the first row.
   void SetActiveTable(const std::string& name) override;
   // Data rows = lines - row - 1; captions from that line, letters where it has
-  // no (or an empty) cell.
+  // no (or an empty) cell. A row below -1 is taken as -1 (none).
   void SetHeaderRow(int32_t row) override;
   // The cell of the current row, empty beyond its cells.
   std::string GetValue(int column) override;
@@ -60,9 +64,10 @@ class TCSVImport : public TImportPluginOf<TCSVImport> {
   // above 512.
   std::string ColumnLetters(int index) const;
   // Cells of a line split at the separator: "a;;b" -> a, "", b; ";a" -> "", a;
-  // "a;" -> a; an empty line gives none.
+  // "a;" -> a; an empty line gives none. Stops after maxCells cells.
   static void SplitLine(std::string_view line, char separator,
-                        std::vector<std::string_view>& cells);
+                        std::vector<std::string_view>& cells,
+                        size_t maxCells = static_cast<size_t>(-1));
 
  private:
   // Column names by letter for the cells of line 0, plus one.

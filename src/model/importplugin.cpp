@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -26,11 +27,18 @@ const bool kRegistered = [] {
   return true;
 }();
 
-// The first bytes of a file; others may read and write it meanwhile.
+// The first bytes of a file; others may read and write it meanwhile. Only a
+// regular file: opening a named pipe would wait for a writer, and a device may
+// never end. Opened without blocking so that the check itself cannot wait.
 std::string ReadHead(const std::string& fileName) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0)
     throw std::runtime_error("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw std::runtime_error("Cannot open file \"" + fileName + "\": not a regular file");
+  }
   std::string head(kImportHeadSize, '\0');
   size_t filled = 0;
   while (filled < head.size()) {

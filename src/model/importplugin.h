@@ -74,7 +74,9 @@ class TImportPlugin : public TObject {
   virtual int GetActiveTableIndex() const;
   virtual int32_t GetRowCount() const { return HeaderRow + DataRowCount + 1; }
   virtual void Next() { ++CurrentRow; }
-  virtual void First() { CurrentRow = HeaderRow + 1; }
+  // A header row taken from a stored scheme may be the largest row number:
+  // then there is no first row, and CurrentRow must not wrap to the smallest.
+  virtual void First() { CurrentRow = HeaderRow < INT32_MAX ? HeaderRow + 1 : HeaderRow; }
   // Value of the first column with exactly this caption; empty text and a log
   // line when there is none.
   virtual std::string FieldValueByName(const std::string& caption);
