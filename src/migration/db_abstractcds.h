@@ -109,10 +109,11 @@ class TDBAbstractCDS : public TDBAbstract {
   // Raises EDataPacketError for the first field (nested ones included) the file lacks.
   void CheckFieldsPresent(const std::vector<TCDSField>& fields,
                           const std::vector<TPacketField>& fileFields) const;
-  // The values of the non-nested fields of one row of the file, whose fields were checked.
+  // The values of the non-nested fields of one row of the file; fileNames
+  // holds the file's name of each of them.
   std::vector<TFieldValue> ReadRowValues(const TPacketRow& row,
                                          const std::vector<TCDSField>& fields,
-                                         const std::vector<TPacketField>& fileFields,
+                                         const std::vector<std::string>& fileNames,
                                          size_t rowNumber) const;
 
   std::vector<TCDSField> layout_;
