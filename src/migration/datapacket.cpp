@@ -45,8 +45,7 @@ constexpr int kMaxNesting = 16;
 
 std::vector<TPacketField> ReadFields(const pugi::xml_node& fieldsNode, int depth) {
   if (depth > kMaxNesting)
-    throw EDataPacketError("nested tables deeper than " + std::to_string(kMaxNesting) +
-                           " levels");
+    throw EDataPacketError("nested tables deeper than " + std::to_string(kMaxNesting) + " levels");
   std::vector<TPacketField> fields;
   for (pugi::xml_node node : fieldsNode.children()) {
     if (node.type() != pugi::node_element || !SameText(node.name(), "FIELD")) continue;
@@ -75,7 +74,8 @@ struct TRawRow {
 void Merge(TRawRow& target, TPacketRow&& change) {
   TPacketRow& row = target.row;
   if (!target.indexed) {
-    for (size_t i = 0; i < row.Values.size(); ++i) target.valueIndex.emplace(row.Values[i].first, i);
+    for (size_t i = 0; i < row.Values.size(); ++i)
+      target.valueIndex.emplace(row.Values[i].first, i);
     for (size_t i = 0; i < row.Nested.size(); ++i)
       target.nestedIndex.emplace(row.Nested[i].first, i);
     target.indexed = true;

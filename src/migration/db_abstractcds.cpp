@@ -432,8 +432,8 @@ void TDBAbstractCDS::LoadPacket(const TDataPacket& packet) {
       const TPacketRows* nestedRows = packet.Rows[r].FindNested(nested.fileField->Name);
       if (!nestedRows) continue;
       for (size_t n = 0; n < nestedRows->size(); ++n)
-        perField[nested.index].push_back(ReadRowValues(
-            (*nestedRows)[n], layout_[nested.index].Nested, nested.fileNames, n + 1));
+        perField[nested.index].push_back(
+            ReadRowValues((*nestedRows)[n], layout_[nested.index].Nested, nested.fileNames, n + 1));
     }
     nested_.emplace(set.GetBookmark(), std::move(perField));
   }

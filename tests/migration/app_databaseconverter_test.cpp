@@ -1,6 +1,10 @@
 #include "migration/app_databaseconverter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "exporters/textlayout_options.h"
 #include "foundation/hnx_format.h"
@@ -48,17 +52,18 @@ class MigrationTest : public ::testing::Test {
   }
 };
 
-#define MACHINE_FIELDS(X)                                                                        \
-  X(MachineID)                                                                                   \
-  X(MachineName) X(BaseDir) X(DefaultArticle) X(ExportClass) X(ImportDir) X(DefaultFilemask)     \
-      X(AutoOverwriteList) X(AutoOverwriteWire) X(AutoDelWirelen0) X(AcceptEmptyStrip)           \
-          X(MachineType) X(AllowSubdirs) X(AllowMachineSpecificFields) X(AllowSlit)              \
-              X(EncoderCircum) X(EncoderPulses) X(EncoderPhasen) X(PartialStrip) X(PartialGap)   \
-                  X(HalfStrip) X(MinUsageLimit) X(PreDevName) X(PreDevType) X(PreNeedStop)       \
-                      X(PreDevDist) X(PreWaitTime) X(PreRestTime) X(PreDelay) X(PrePulseLen)     \
-                          X(PreSignalPulse) X(PreAnswerPulse) X(FontSetting) X(NoJobFile)        \
-                              X(JobkeyDeleteStart) X(ArtNoIsPos) X(WpcsUtf8) X(DirectFontAssign) \
-                                  X(AllowCommaFNames) X(TopWinBeyond14x)
+#define MACHINE_FIELDS(X)                                                                          \
+  X(MachineID)                                                                                     \
+  X(MachineName)                                                                                   \
+  X(BaseDir) X(DefaultArticle) X(ExportClass) X(ImportDir) X(DefaultFilemask) X(AutoOverwriteList) \
+      X(AutoOverwriteWire) X(AutoDelWirelen0) X(AcceptEmptyStrip) X(MachineType) X(AllowSubdirs)   \
+          X(AllowMachineSpecificFields) X(AllowSlit) X(EncoderCircum) X(EncoderPulses)             \
+              X(EncoderPhasen) X(PartialStrip) X(PartialGap) X(HalfStrip) X(MinUsageLimit)         \
+                  X(PreDevName) X(PreDevType) X(PreNeedStop) X(PreDevDist) X(PreWaitTime)          \
+                      X(PreRestTime) X(PreDelay) X(PrePulseLen) X(PreSignalPulse)                  \
+                          X(PreAnswerPulse) X(FontSetting) X(NoJobFile) X(JobkeyDeleteStart)       \
+                              X(ArtNoIsPos) X(WpcsUtf8) X(DirectFontAssign) X(AllowCommaFNames)    \
+                                  X(TopWinBeyond14x)
 
 void ExpectMachine(TDBMachines& machines, const TMachineSettings& expected) {
   ASSERT_TRUE(machines.FindMachine(expected.MachineName)) << expected.MachineName;
@@ -420,6 +425,48 @@ TEST_F(MigrationTest, FailingCopyKeepsNothing) {
       EXPECT_EQ(DumpDatabase(dir.Dir()), before);
     else
       EXPECT_FALSE(FileIsPresent(dir.Path("hnx.sqb")));
+  }
+}
+
+// Where an old file should be, something that can not be read as one, or a
+// row the old program could not have saved: the run names the table and
+// creates no database (reading a pipe would wait forever, a folder or a
+// dangling link taken as a missing file would lose the table's rows).
+TEST_F(MigrationTest, UnreadableOldFileIsRefused) {
+  const struct {
+    const char* word;
+    std::function<void(const std::string& path)> make;
+  } cases[] = {
+      {"machines", [](const std::string& path) { std::filesystem::create_directory(path); }},
+      {"fontsettings", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"crimpcontact",
+       [](const std::string& path) { std::filesystem::create_symlink(path + ".gone", path); }},
+      {"convertschemes",
+       [](const std::string& path) {
+         std::string schemes = ReadFile(path);
+         const size_t name = schemes.find(" TABLENAME=\"");
+         schemes.erase(name, schemes.find('"', name + 12) + 1 - name);
+         test::WriteFile(path, schemes);
+       }},
+  };
+  for (const auto& c : cases) {
+    MigrationDir dir;
+    dir.PutAll();
+    const std::string path = dir.Path(std::string(c.word) + ".xml");
+    if (std::string(c.word) != "convertschemes") std::filesystem::remove(path);
+    c.make(path);
+    try {
+      Migrate(dir);
+      ADD_FAILURE() << c.word << ": no error reported";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(std::string("Fehler, Datenbank \xF6"
+                                                        "ffnen: ") +
+                                                c.word + " ,",
+                                            0),
+                0u)
+          << e.what();
+    }
+    EXPECT_FALSE(FileIsPresent(dir.Path("hnx.sqb"))) << c.word;
   }
 }
 
