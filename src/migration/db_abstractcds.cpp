@@ -262,8 +262,14 @@ TFieldValue ParsePacketValue(const std::string& text, TCDSFieldKind kind) {
     case cfCurrency:
     case cfFloat: {
       double value = 0;
-      if (ParseFloat(t, value)) return value;
-      throw EDataPacketError("'" + text + "' ist keine Zahl");
+      if (!ParseFloat(t, value)) throw EDataPacketError("'" + text + "' ist keine Zahl");
+      // Beyond the currency type's range no saved file holds it, and the
+      // integer column could not take it.
+      if (kind == cfCurrency && std::fabs(value) > 922337203685477.5807)
+        throw EDataPacketError("'" + text +
+                               "' liegt au\xDF"
+                               "erhalb des W\xE4hrungsbereichs");
+      return value;
     }
     default:
       break;
