@@ -61,39 +61,32 @@ std::vector<TPacketField> ReadFields(const pugi::xml_node& fieldsNode, int depth
   return fields;
 }
 
+// Replaces the first item of that name or appends one. index holds the
+// items' positions by name, built on first use, so a long log stays linear.
+template <typename T>
+void SetNamed(std::vector<std::pair<std::string, T>>& items,
+              std::unordered_map<std::string, size_t>& index, const std::string& name, T&& value) {
+  if (index.empty())
+    for (size_t i = 0; i < items.size(); ++i) index.emplace(items[i].first, i);
+  const auto [it, added] = index.emplace(name, items.size());
+  if (added)
+    items.emplace_back(name, std::move(value));
+  else
+    items[it->second].second = std::move(value);
+}
+
 struct TRawRow {
   TPacketRow row;
   int state = 0;
-  // Positions of the row's values and nested tables by name, built when a
-  // change is first laid over the row, so a long log stays linear.
   std::unordered_map<std::string, size_t> valueIndex;
   std::unordered_map<std::string, size_t> nestedIndex;
-  bool indexed = false;
 };
 
 void Merge(TRawRow& target, TPacketRow&& change) {
-  TPacketRow& row = target.row;
-  if (!target.indexed) {
-    for (size_t i = 0; i < row.Values.size(); ++i)
-      target.valueIndex.emplace(row.Values[i].first, i);
-    for (size_t i = 0; i < row.Nested.size(); ++i)
-      target.nestedIndex.emplace(row.Nested[i].first, i);
-    target.indexed = true;
-  }
-  for (auto& [name, value] : change.Values) {
-    const auto [it, added] = target.valueIndex.emplace(name, row.Values.size());
-    if (added)
-      row.Values.emplace_back(name, std::move(value));
-    else
-      row.Values[it->second].second = std::move(value);
-  }
-  for (auto& [name, rows] : change.Nested) {
-    const auto [it, added] = target.nestedIndex.emplace(name, row.Nested.size());
-    if (added)
-      row.Nested.emplace_back(name, std::move(rows));
-    else
-      row.Nested[it->second].second = std::move(rows);
-  }
+  for (auto& [name, value] : change.Values)
+    SetNamed(target.row.Values, target.valueIndex, name, std::move(value));
+  for (auto& [name, rows] : change.Nested)
+    SetNamed(target.row.Nested, target.nestedIndex, name, std::move(rows));
 }
 
 // The change log "entry base kind entry base kind ...": entries are 1-based

@@ -91,12 +91,16 @@ const TPacketField* FindFileField(const std::vector<TPacketField>& fileFields,
   return nullptr;
 }
 
-// The names the file gives the non-nested fields, looked up once rather than per row.
+// The names the file gives the non-nested fields, looked up once rather than
+// per row; empty for a field the file lacks (no attribute has that name).
 std::vector<std::string> FileNamesOf(const std::vector<TCDSField>& fields,
                                      const std::vector<TPacketField>& fileFields) {
   std::vector<std::string> names;
-  for (const TCDSField& f : fields)
-    if (f.Kind != cfNested) names.push_back(FindFileField(fileFields, f.FieldName)->Name);
+  for (const TCDSField& f : fields) {
+    if (f.Kind == cfNested) continue;
+    const TPacketField* fileField = FindFileField(fileFields, f.FieldName);
+    names.push_back(fileField ? fileField->Name : std::string());
+  }
   return names;
 }
 
@@ -444,6 +448,12 @@ void TDBAbstractCDS::LoadPacket(const TDataPacket& packet) {
     nested_.emplace(set.GetBookmark(), std::move(perField));
   }
   set.First();
+}
+
+void TDBAbstractCDS::CheckValuesFit(const TDataPacket& packet) const {
+  const std::vector<std::string> fileNames = FileNamesOf(layout_, packet.Fields);
+  for (size_t r = 0; r < packet.Rows.size(); ++r)
+    ReadRowValues(packet.Rows[r], layout_, fileNames, r + 1);
 }
 
 void TDBAbstractCDS::SaveToXmlFile(const std::string& fileName) {

@@ -103,6 +103,9 @@ class TDBAbstractCDS : public TDBAbstract {
   virtual void AfterRowInserted(int64_t id) {}
   // Fills the set from a packet read from FileName().
   void LoadPacket(const TDataPacket& packet);
+  // Raises EDataPacketError for the first value of the packet's rows that
+  // its field of the layout can not take; fields the file lacks are skipped.
+  void CheckValuesFit(const TDataPacket& packet) const;
   void AddInsertStatement(const std::string& sql) { insertStatements_.push_back(sql); }
 
  private:
