@@ -1,8 +1,11 @@
 #include "migration/datapacket.h"
 
+#include <algorithm>
 #include <cstring>
 #include <pugixml.hpp>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/hnx_stringutils.h"
 
@@ -36,7 +39,13 @@ std::string Text(const char* utf8) {
   return Utf8ToCp1252(utf8);
 }
 
-std::vector<TPacketField> ReadFields(const pugi::xml_node& fieldsNode) {
+// Nested tables go one level deep in real files; the cap keeps a hostile file
+// from exhausting the stack of the readers, which recurse per level.
+constexpr int kMaxNesting = 16;
+
+std::vector<TPacketField> ReadFields(const pugi::xml_node& fieldsNode, int depth) {
+  if (depth > kMaxNesting)
+    throw EDataPacketError("nested tables deeper than " + std::to_string(kMaxNesting) + " levels");
   std::vector<TPacketField> fields;
   for (pugi::xml_node node : fieldsNode.children()) {
     if (node.type() != pugi::node_element || !SameText(node.name(), "FIELD")) continue;
@@ -46,28 +55,38 @@ std::vector<TPacketField> ReadFields(const pugi::xml_node& fieldsNode) {
     field.SubType = AttributeIgnoringCase(node, "subtype").value();
     field.Width = StrToIntDef(AttributeIgnoringCase(node, "width").value(), 0);
     if (pugi::xml_node nested = ChildIgnoringCase(node, "FIELDS"))
-      field.Nested = ReadFields(nested);
+      field.Nested = ReadFields(nested, depth + 1);
     fields.push_back(std::move(field));
   }
   return fields;
 }
 
+// Replaces the first item of that name or appends one. index holds the
+// items' positions by name, built on first use, so a long log stays linear.
+template <typename T>
+void SetNamed(std::vector<std::pair<std::string, T>>& items,
+              std::unordered_map<std::string, size_t>& index, const std::string& name, T&& value) {
+  if (index.empty())
+    for (size_t i = 0; i < items.size(); ++i) index.emplace(items[i].first, i);
+  const auto [it, added] = index.emplace(name, items.size());
+  if (added)
+    items.emplace_back(name, std::move(value));
+  else
+    items[it->second].second = std::move(value);
+}
+
 struct TRawRow {
   TPacketRow row;
   int state = 0;
+  std::unordered_map<std::string, size_t> valueIndex;
+  std::unordered_map<std::string, size_t> nestedIndex;
 };
 
-void Merge(TPacketRow& target, const TPacketRow& change) {
-  for (const auto& [name, value] : change.Values) target.Set(name, value);
-  for (const auto& [name, rows] : change.Nested) {
-    bool replaced = false;
-    for (auto& [targetName, targetRows] : target.Nested)
-      if (targetName == name) {
-        targetRows = rows;
-        replaced = true;
-      }
-    if (!replaced) target.Nested.emplace_back(name, rows);
-  }
+void Merge(TRawRow& target, TPacketRow&& change) {
+  for (auto& [name, value] : change.Values)
+    SetNamed(target.row.Values, target.valueIndex, name, std::move(value));
+  for (auto& [name, rows] : change.Nested)
+    SetNamed(target.row.Nested, target.nestedIndex, name, std::move(rows));
 }
 
 // The change log "entry base kind entry base kind ...": entries are 1-based
@@ -96,17 +115,30 @@ TPacketRows EffectiveRows(std::vector<TRawRow> raw, const std::string& changeLog
   for (int i = 0; i < n; ++i) target[static_cast<size_t>(i)] = i;
   const auto triples = ParseChangeLog(changeLog);
   auto valid = [n](int i) { return i >= 0 && i < n; };
+  // The row that now holds what was written into row i (changes chain up).
+  auto holder = [&target](int i) {
+    while (target[static_cast<size_t>(i)] != i) {
+      int& next = target[static_cast<size_t>(i)];
+      next = target[static_cast<size_t>(next)];
+      i = next;
+    }
+    return i;
+  };
+  // A row is an entry of the log once; a repeated or circular entry is ignored.
+  std::vector<bool> logged(raw.size(), false);
   for (const auto& t : triples) {
     const int entry = t[0] - 1, base = t[1] - 1, kind = t[2];
-    if (!valid(entry)) continue;
+    if (!valid(entry) || logged[static_cast<size_t>(entry)]) continue;
+    logged[static_cast<size_t>(entry)] = true;
     if ((kind & kRowModified) && valid(base) && base != entry) {
-      const int into = target[static_cast<size_t>(base)];
-      Merge(raw[static_cast<size_t>(into)].row, raw[static_cast<size_t>(entry)].row);
+      const int into = holder(base);
+      if (into == entry) continue;
+      Merge(raw[static_cast<size_t>(into)], std::move(raw[static_cast<size_t>(entry)].row));
       target[static_cast<size_t>(entry)] = into;
       keep[static_cast<size_t>(entry)] = false;
     } else if (kind & kRowDeleted) {
       keep[static_cast<size_t>(entry)] = false;
-      if (valid(base)) keep[static_cast<size_t>(target[static_cast<size_t>(base)])] = false;
+      if (valid(base)) keep[static_cast<size_t>(holder(base))] = false;
     }
   }
   int lastKept = -1;
@@ -118,7 +150,7 @@ TPacketRows EffectiveRows(std::vector<TRawRow> raw, const std::string& changeLog
     } else if (triples.empty() && (r.state & kRowModified) && !(r.state & kRowInserted) &&
                lastKept >= 0) {
       // Without a log a modification follows the row it changes.
-      Merge(raw[static_cast<size_t>(lastKept)].row, r.row);
+      Merge(raw[static_cast<size_t>(lastKept)], std::move(r.row));
       keep[static_cast<size_t>(i)] = false;
     } else {
       lastKept = i;
@@ -132,6 +164,11 @@ TPacketRows EffectiveRows(std::vector<TRawRow> raw, const std::string& changeLog
 
 TPacketRows ReadRows(const pugi::xml_node& container, const std::vector<TPacketField>& fields,
                      const std::string& changeLog) {
+  // The nested tables by element name, so each row's children are walked once.
+  std::unordered_map<std::string, size_t> nestedByName;
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (!fields[i].Nested.empty() || SameText(fields[i].FieldType, "nested"))
+      nestedByName.emplace(LowerCase(Cp1252ToUtf8(fields[i].Name)), i);
   std::vector<TRawRow> raw;
   for (pugi::xml_node node : container.children()) {
     if (node.type() != pugi::node_element || !StartsWithText(node.name(), "ROW")) continue;
@@ -142,10 +179,21 @@ TPacketRows ReadRows(const pugi::xml_node& container, const std::vector<TPacketF
       else
         r.row.Values.emplace_back(Text(a.name()), Text(a.value()));
     }
-    for (const TPacketField& field : fields) {
-      if (field.Nested.empty() && !SameText(field.FieldType, "nested")) continue;
-      if (pugi::xml_node nested = ChildIgnoringCase(node, Cp1252ToUtf8(field.Name).c_str()))
-        r.row.Nested.emplace_back(field.Name, ReadRows(nested, field.Nested, std::string()));
+    if (!nestedByName.empty()) {
+      // The first element of each nested table, in the order of the fields.
+      std::vector<std::pair<size_t, pugi::xml_node>> found;
+      std::unordered_set<size_t> taken;
+      for (pugi::xml_node child : node.children()) {
+        if (child.type() != pugi::node_element) continue;
+        const auto it = nestedByName.find(LowerCase(child.name()));
+        if (it != nestedByName.end() && taken.insert(it->second).second)
+          found.emplace_back(it->second, child);
+      }
+      std::sort(found.begin(), found.end(),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (const auto& [index, child] : found)
+        r.row.Nested.emplace_back(fields[index].Name,
+                                  ReadRows(child, fields[index].Nested, std::string()));
     }
     raw.push_back(std::move(r));
   }
@@ -225,7 +273,11 @@ TDataPacket ReadDataPacket(const std::string& bytes, const std::string& fileName
   if (!packet || !metadata || !fields)
     throw EDataPacketError(fileName + ": no data packet (DATAPACKET/METADATA/FIELDS missing)");
   TDataPacket result;
-  result.Fields = ReadFields(fields);
+  try {
+    result.Fields = ReadFields(fields, 0);
+  } catch (const EDataPacketError& e) {
+    throw EDataPacketError(fileName + ": " + e.what());
+  }
   const std::string changeLog =
       AttributeIgnoringCase(ChildIgnoringCase(metadata, "PARAMS"), "CHANGE_LOG").value();
   if (pugi::xml_node rowData = ChildIgnoringCase(packet, "ROWDATA"))

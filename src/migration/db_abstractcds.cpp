@@ -1,7 +1,11 @@
 #include "migration/db_abstractcds.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "foundation/hnx_fileutils.h"
@@ -85,6 +89,33 @@ const TPacketField* FindFileField(const std::vector<TPacketField>& fileFields,
   for (const TPacketField& f : fileFields)
     if (SameText(f.Name, name)) return &f;
   return nullptr;
+}
+
+// The names the file gives the non-nested fields, looked up once rather than
+// per row; empty for a field the file lacks (no attribute has that name).
+std::vector<std::string> FileNamesOf(const std::vector<TCDSField>& fields,
+                                     const std::vector<TPacketField>& fileFields) {
+  std::vector<std::string> names;
+  for (const TCDSField& f : fields) {
+    if (f.Kind == cfNested) continue;
+    const TPacketField* fileField = FindFileField(fileFields, f.FieldName);
+    names.push_back(fileField ? fileField->Name : std::string());
+  }
+  return names;
+}
+
+// True for a regular file, false when nothing is there. Anything else at the
+// path (a folder, a device, a pipe, a dangling link) is an error: reading it
+// could block or never end, and taking it as missing would drop the table's rows.
+bool OldFileIsPresent(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return false;
+    throw EDataPacketError(path + ": " + std::strerror(errno));
+  }
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    throw EDataPacketError(path + ": keine lesbare Datei");
+  return true;
 }
 
 TPacketField PacketFieldOf(const TCDSField& f) {
@@ -235,8 +266,14 @@ TFieldValue ParsePacketValue(const std::string& text, TCDSFieldKind kind) {
     case cfCurrency:
     case cfFloat: {
       double value = 0;
-      if (ParseFloat(t, value)) return value;
-      throw EDataPacketError("'" + text + "' ist keine Zahl");
+      if (!ParseFloat(t, value)) throw EDataPacketError("'" + text + "' ist keine Zahl");
+      // Beyond the currency type's range no saved file holds it, and the
+      // integer column could not take it.
+      if (kind == cfCurrency && std::fabs(value) > 922337203685477.5807)
+        throw EDataPacketError("'" + text +
+                               "' liegt au\xDF"
+                               "erhalb des W\xE4hrungsbereichs");
+      return value;
     }
     default:
       break;
@@ -333,7 +370,7 @@ void TDBAbstractCDS::LoadFromXmlFile(const std::string& fileName) {
   RecordSet().Close();
   nested_.clear();
   fileName_ = fileName;
-  if (FileIsPresent(fileName)) {
+  if (OldFileIsPresent(fileName)) {
     LoadExistingFile(fileName);
   } else {
     LogInfo(ClassName(), "Alte Datei nicht vorhanden: " + fileName);
@@ -349,13 +386,14 @@ void TDBAbstractCDS::LoadExistingFile(const std::string& fileName) {
 
 std::vector<TFieldValue> TDBAbstractCDS::ReadRowValues(const TPacketRow& row,
                                                        const std::vector<TCDSField>& fields,
-                                                       const std::vector<TPacketField>& fileFields,
+                                                       const std::vector<std::string>& fileNames,
                                                        size_t rowNumber) const {
   std::vector<TFieldValue> values;
   for (const TCDSField& f : fields) {
     if (f.Kind == cfNested) continue;
-    const std::string* text = row.Find(FindFileField(fileFields, f.FieldName)->Name);
+    const std::string* text = row.Find(fileNames[values.size()]);
     try {
+      if (f.Required && (!text || text->empty())) throw EDataPacketError("Pflichtfeld ohne Wert");
       values.push_back(text ? ParsePacketValue(*text, f.Kind) : TFieldValue{});
     } catch (const EDataPacketError& e) {
       throw EDataPacketError(fileName_ + ", Datensatz " + std::to_string(rowNumber) + ", Feld \"" +
@@ -378,13 +416,21 @@ void TDBAbstractCDS::CheckFieldsPresent(const std::vector<TCDSField>& fields,
 void TDBAbstractCDS::LoadPacket(const TDataPacket& packet) {
   // Checked before the rows, so a file without rows is refused as well.
   CheckFieldsPresent(layout_, packet.Fields);
+  const std::vector<std::string> fileNames = FileNamesOf(layout_, packet.Fields);
   std::vector<std::vector<TFieldValue>> rows;
   for (size_t r = 0; r < packet.Rows.size(); ++r)
-    rows.push_back(ReadRowValues(packet.Rows[r], layout_, packet.Fields, r + 1));
-  std::vector<std::pair<size_t, const TPacketField*>> nestedFields;
+    rows.push_back(ReadRowValues(packet.Rows[r], layout_, fileNames, r + 1));
+  struct TNestedField {
+    size_t index;
+    const TPacketField* fileField;
+    std::vector<std::string> fileNames;
+  };
+  std::vector<TNestedField> nestedFields;
   for (size_t i = 0; i < layout_.size(); ++i)
-    if (layout_[i].Kind == cfNested)
-      nestedFields.emplace_back(i, packet.FindField(layout_[i].FieldName));
+    if (layout_[i].Kind == cfNested) {
+      const TPacketField* fileField = packet.FindField(layout_[i].FieldName);
+      nestedFields.push_back({i, fileField, FileNamesOf(layout_[i].Nested, fileField->Nested)});
+    }
   TRecordSet& set = RecordSet();
   set.CreateDataSet();
   set.LoadRows(std::move(rows));
@@ -392,16 +438,22 @@ void TDBAbstractCDS::LoadPacket(const TDataPacket& packet) {
   size_t r = 0;
   for (set.First(); !set.Eof(); set.Next(), ++r) {
     std::vector<TNestedRows> perField(layout_.size());
-    for (const auto& [index, fileField] : nestedFields) {
-      const TPacketRows* nestedRows = packet.Rows[r].FindNested(fileField->Name);
+    for (const TNestedField& nested : nestedFields) {
+      const TPacketRows* nestedRows = packet.Rows[r].FindNested(nested.fileField->Name);
       if (!nestedRows) continue;
       for (size_t n = 0; n < nestedRows->size(); ++n)
-        perField[index].push_back(
-            ReadRowValues((*nestedRows)[n], layout_[index].Nested, fileField->Nested, n + 1));
+        perField[nested.index].push_back(
+            ReadRowValues((*nestedRows)[n], layout_[nested.index].Nested, nested.fileNames, n + 1));
     }
     nested_.emplace(set.GetBookmark(), std::move(perField));
   }
   set.First();
+}
+
+void TDBAbstractCDS::CheckValuesFit(const TDataPacket& packet) const {
+  const std::vector<std::string> fileNames = FileNamesOf(layout_, packet.Fields);
+  for (size_t r = 0; r < packet.Rows.size(); ++r)
+    ReadRowValues(packet.Rows[r], layout_, fileNames, r + 1);
 }
 
 void TDBAbstractCDS::SaveToXmlFile(const std::string& fileName) {

@@ -103,16 +103,20 @@ class TDBAbstractCDS : public TDBAbstract {
   virtual void AfterRowInserted(int64_t id) {}
   // Fills the set from a packet read from FileName().
   void LoadPacket(const TDataPacket& packet);
+  // Raises EDataPacketError for the first value of the packet's rows that
+  // its field of the layout can not take; fields the file lacks are skipped.
+  void CheckValuesFit(const TDataPacket& packet) const;
   void AddInsertStatement(const std::string& sql) { insertStatements_.push_back(sql); }
 
  private:
   // Raises EDataPacketError for the first field (nested ones included) the file lacks.
   void CheckFieldsPresent(const std::vector<TCDSField>& fields,
                           const std::vector<TPacketField>& fileFields) const;
-  // The values of the non-nested fields of one row of the file, whose fields were checked.
+  // The values of the non-nested fields of one row of the file; fileNames
+  // holds the file's name of each of them.
   std::vector<TFieldValue> ReadRowValues(const TPacketRow& row,
                                          const std::vector<TCDSField>& fields,
-                                         const std::vector<TPacketField>& fileFields,
+                                         const std::vector<std::string>& fileNames,
                                          size_t rowNumber) const;
 
   std::vector<TCDSField> layout_;

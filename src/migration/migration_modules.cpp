@@ -119,6 +119,9 @@ void TDBMachines::LoadExistingFile(const std::string& fileName) {
     LoadPacket(packet);
     return;
   }
+  // The copy by field name below only logs a value its new field can not
+  // take; such a file is refused before it is rewritten.
+  CheckValuesFit(packet);
   LogWarnObj(this, "Maschinendatei im alten Format wird umgestellt: " + fileName);
   // The old rows, read in the file's own layout, are copied field by field;
   // fields the file lacks keep the values of a new row.

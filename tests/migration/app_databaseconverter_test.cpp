@@ -1,6 +1,10 @@
 #include "migration/app_databaseconverter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "exporters/textlayout_options.h"
 #include "foundation/hnx_format.h"
@@ -48,17 +52,20 @@ class MigrationTest : public ::testing::Test {
   }
 };
 
-#define MACHINE_FIELDS(X)                                                                        \
-  X(MachineID)                                                                                   \
-  X(MachineName) X(BaseDir) X(DefaultArticle) X(ExportClass) X(ImportDir) X(DefaultFilemask)     \
-      X(AutoOverwriteList) X(AutoOverwriteWire) X(AutoDelWirelen0) X(AcceptEmptyStrip)           \
-          X(MachineType) X(AllowSubdirs) X(AllowMachineSpecificFields) X(AllowSlit)              \
-              X(EncoderCircum) X(EncoderPulses) X(EncoderPhasen) X(PartialStrip) X(PartialGap)   \
-                  X(HalfStrip) X(MinUsageLimit) X(PreDevName) X(PreDevType) X(PreNeedStop)       \
-                      X(PreDevDist) X(PreWaitTime) X(PreRestTime) X(PreDelay) X(PrePulseLen)     \
-                          X(PreSignalPulse) X(PreAnswerPulse) X(FontSetting) X(NoJobFile)        \
-                              X(JobkeyDeleteStart) X(ArtNoIsPos) X(WpcsUtf8) X(DirectFontAssign) \
-                                  X(AllowCommaFNames) X(TopWinBeyond14x)
+#define MACHINE_FIELDS(X)                                                                       \
+  X(MachineID)                                                                                  \
+  X(MachineName)                                                                                \
+  X(BaseDir)                                                                                    \
+  X(DefaultArticle)                                                                             \
+  X(ExportClass) X(ImportDir) X(DefaultFilemask) X(AutoOverwriteList) X(AutoOverwriteWire)      \
+      X(AutoDelWirelen0) X(AcceptEmptyStrip) X(MachineType) X(AllowSubdirs)                     \
+          X(AllowMachineSpecificFields) X(AllowSlit) X(EncoderCircum) X(EncoderPulses)          \
+              X(EncoderPhasen) X(PartialStrip) X(PartialGap) X(HalfStrip) X(MinUsageLimit)      \
+                  X(PreDevName) X(PreDevType) X(PreNeedStop) X(PreDevDist) X(PreWaitTime)       \
+                      X(PreRestTime) X(PreDelay) X(PrePulseLen) X(PreSignalPulse)               \
+                          X(PreAnswerPulse) X(FontSetting) X(NoJobFile) X(JobkeyDeleteStart)    \
+                              X(ArtNoIsPos) X(WpcsUtf8) X(DirectFontAssign) X(AllowCommaFNames) \
+                                  X(TopWinBeyond14x)
 
 void ExpectMachine(TDBMachines& machines, const TMachineSettings& expected) {
   ASSERT_TRUE(machines.FindMachine(expected.MachineName)) << expected.MachineName;
@@ -420,6 +427,76 @@ TEST_F(MigrationTest, FailingCopyKeepsNothing) {
       EXPECT_EQ(DumpDatabase(dir.Dir()), before);
     else
       EXPECT_FALSE(FileIsPresent(dir.Path("hnx.sqb")));
+  }
+}
+
+// Where an old file should be, something that can not be read as one, or
+// rows the old program could not have saved: the run names the table, creates
+// no database and leaves the old file as it was (reading a pipe would wait
+// forever; a folder or a dangling link taken as a missing file, or a value
+// the copy can not take, would lose rows).
+TEST_F(MigrationTest, BadOldFileIsRefused) {
+  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const auto remove = [](const std::string& path) { std::filesystem::remove(path); };
+  const struct {
+    const char* word;
+    std::function<void(const std::string& path)> make;
+  } cases[] = {
+      {"machines",
+       [&](const std::string& path) {
+         remove(path);
+         std::filesystem::create_directory(path);
+       }},
+      {"fontsettings",
+       [&](const std::string& path) {
+         remove(path);
+         ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+       }},
+      {"crimpcontact",
+       [&](const std::string& path) {
+         remove(path);
+         std::filesystem::create_symlink(path + ".gone", path);
+       }},
+      {"convertschemes",
+       [&](const std::string& path) {
+         const std::string schemes = ReadFile(path);
+         const size_t name = schemes.find(" TABLENAME=\"");
+         test::WriteFile(
+             path,
+             replaced(schemes, schemes.substr(name, schemes.find('"', name + 12) + 1 - name), ""));
+       }},
+      // The older machines layout, a number field declared and filled as text.
+      {"machines",
+       [&](const std::string& path) {
+         std::string old = ReadFile(test::DataPath("migration/machines_oldlayout.xml"));
+         old = replaced(old, "<FIELD attrname=\"MachineType\" fieldtype=\"i4\"/>",
+                        "<FIELD attrname=\"MachineType\" fieldtype=\"string\" WIDTH=\"10\"/>");
+         test::WriteFile(path, replaced(old, "MachineType=\"0\"", "MachineType=\"zwei\""));
+       }},
+  };
+  for (const auto& c : cases) {
+    MigrationDir dir;
+    dir.PutAll();
+    const std::string path = dir.Path(std::string(c.word) + ".xml");
+    c.make(path);
+    const std::string before =
+        std::filesystem::is_regular_file(path) ? ReadFile(path) : std::string();
+    try {
+      Migrate(dir);
+      ADD_FAILURE() << c.word << ": no error reported";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(std::string("Fehler, Datenbank \xF6"
+                                                        "ffnen: ") +
+                                                c.word + " ,",
+                                            0),
+                0u)
+          << e.what();
+    }
+    EXPECT_FALSE(FileIsPresent(dir.Path("hnx.sqb"))) << c.word;
+    if (!before.empty()) EXPECT_EQ(ReadFile(path), before) << c.word;
+    EXPECT_FALSE(FileIsPresent(path + ".bak")) << c.word;
   }
 }
 

@@ -84,6 +84,36 @@ TEST(DataPacket, WhatIsNoPacketIsAnError) {
   }
 }
 
+// Hostile packets: each is refused with the file's name or gives the rows
+// shown, never a crash or lost rows.
+TEST(DataPacket, HostilePackets) {
+  std::string deep = "<DATAPACKET><METADATA><FIELDS>";
+  for (int i = 0; i < 5000; ++i) deep += "<FIELD attrname=\"a\" fieldtype=\"nested\"><FIELDS>";
+  for (int i = 0; i < 5000; ++i) deep += "</FIELDS></FIELD>";
+  deep += "</FIELDS></METADATA><ROWDATA/></DATAPACKET>";
+  const std::string twoRows = "<ROW ID=\"1\" Name=\"a\"/><ROW RowState=\"8\" Name=\"b\"/>";
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* names;  // nullptr: refused
+  } cases[] = {
+      {"nested tables nested without end", deep, nullptr},
+      {"circular change log", Packet(twoRows, "<PARAMS CHANGE_LOG=\"2 1 8 1 2 8\"/>"), "b;"},
+      {"entry logged twice",
+       Packet(twoRows + "<ROW Name=\"c\"/>", "<PARAMS CHANGE_LOG=\"2 1 8 2 3 8\"/>"), "b;c;"},
+  };
+  for (const auto& c : cases) {
+    try {
+      const TDataPacket p = ReadDataPacket(c.bytes, "old.xml");
+      EXPECT_TRUE(c.names) << c.what << ": not refused";
+      if (c.names) EXPECT_EQ(Names(p), c.names) << c.what;
+    } catch (const EDataPacketError& e) {
+      EXPECT_FALSE(c.names) << c.what << ": " << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("old.xml: ", 0), 0u) << e.what();
+    }
+  }
+}
+
 TEST(DataPacket, WrittenPacketReadsBackTheSame) {
   TDataPacket p =
       ReadDataPacket(Packet("<ROW ID=\"7\" Name=\"&quot;x&quot; &amp; \xE4\"><Items><ROWItems "

@@ -88,7 +88,8 @@ TEST(PacketValues, ReadAsTheirFieldAndWrittenBack) {
                                                           {"x", cfFloat},
                                                           {"inf", cfFloat},
                                                           {"ja", cfBoolean},
-                                                          {"1,2,3", cfFloat}})
+                                                          {"1,2,3", cfFloat},
+                                                          {"1e300", cfCurrency}})
     EXPECT_THROW(ParsePacketValue(text, kind), EDataPacketError) << text;
   EXPECT_EQ(PacketText(TFieldValue(0.1), cfFloat), "0.1");
   EXPECT_EQ(PacketText(TFieldValue(int64_t{1}), cfBoolean), "TRUE");
