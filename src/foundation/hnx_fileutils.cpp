@@ -216,11 +216,24 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext) {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-  const int fd = Retry([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+  // Non-blocking open: a named pipe in a file's place must not wait for a
+  // writer; pipes and devices are refused before anything is read.
+  const int fd =
+      Retry([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
   if (fd < 0) ThrowFileError("Cannot read", path, errno);
   std::string bytes;
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size));
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ThrowFileError("Cannot read", path, error);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) ThrowFileError("Cannot read", path, EISDIR);
+    throw std::runtime_error("Cannot read \"" + path + "\": not a regular file");
+  }
+  bytes.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   ssize_t got;
   while ((got = Retry([&] { return ::read(fd, buffer, sizeof buffer); })) > 0) {

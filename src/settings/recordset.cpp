@@ -196,15 +196,21 @@ TFieldValue TField::Coerce(const TFieldValue& value) const {
     }
     case ftSmallint:
     case ftInteger: {
+      // Beyond the 64-bit range a conversion from double is undefined.
+      constexpr double kIntegerLimit = 9223372036854775808.0;  // 2^63
+      const auto inRange = [&](double d) { return d >= -kIntegerLimit && d < kIntegerLimit; };
       int64_t result = 0;
       if (const auto* s = std::get_if<std::string>(&value)) {
         if (Trim(*s).empty()) return std::monostate{};
         double d = 0;
-        if (!ParseDouble(*s, d) || d != std::floor(d))
+        if (!ParseDouble(*s, d) || d != std::floor(d) || !inRange(d))
           throw EConvertError("'" + *s + "' is not a valid integer value");
         result = static_cast<int64_t>(d);
       } else if (const auto* d = std::get_if<double>(&value)) {
-        result = std::llround(*d);
+        const double rounded = std::round(*d);
+        if (!inRange(rounded))
+          throw EConvertError("'" + FloatToPointStr(*d) + "' is not a valid integer value");
+        result = static_cast<int64_t>(rounded);
       } else {
         result = std::get<int64_t>(value);
       }

@@ -75,6 +75,11 @@ TEST(ReadFileBytes, WholeFileOrTheSystemsReason) {
     EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos)
         << e.what();
   }
+  // Whatever stands in a file's place but is not one is refused at once: a
+  // named pipe would otherwise wait for a writer, a device never ends.
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  for (const std::string& path : {dir / "pipe", std::string("/dev/zero"), dir.str()})
+    EXPECT_THROW(ReadFileBytes(path), std::runtime_error) << path;
 }
 
 TEST(WriteFileAtomic, CreatesAndReplacesKeepingPermissions) {

@@ -495,7 +495,9 @@ TEST_F(MigrationTest, BadOldFileIsRefused) {
           << e.what();
     }
     EXPECT_FALSE(FileIsPresent(dir.Path("hnx.sqb"))) << c.word;
-    if (!before.empty()) EXPECT_EQ(ReadFile(path), before) << c.word;
+    if (!before.empty()) {
+      EXPECT_EQ(ReadFile(path), before) << c.word;
+    }
     EXPECT_FALSE(FileIsPresent(path + ".bak")) << c.word;
   }
 }

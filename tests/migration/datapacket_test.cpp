@@ -106,7 +106,9 @@ TEST(DataPacket, HostilePackets) {
     try {
       const TDataPacket p = ReadDataPacket(c.bytes, "old.xml");
       EXPECT_TRUE(c.names) << c.what << ": not refused";
-      if (c.names) EXPECT_EQ(Names(p), c.names) << c.what;
+      if (c.names) {
+        EXPECT_EQ(Names(p), c.names) << c.what;
+      }
     } catch (const EDataPacketError& e) {
       EXPECT_FALSE(c.names) << c.what << ": " << e.what();
       EXPECT_EQ(std::string(e.what()).rfind("old.xml: ", 0), 0u) << e.what();

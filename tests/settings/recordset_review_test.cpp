@@ -80,6 +80,11 @@ TEST_F(CommaLocaleTest, FieldTextsReadWithPointOrComma) {
     EXPECT_THROW(set.FieldByName("Length").SetAsString(bad), EConvertError) << bad;
   set.FieldByName("Count").SetAsString("12.0");
   EXPECT_EQ(set.FieldByName("Count").AsInteger(), 12);
+  // Beyond 64 bits an integer field refuses instead of storing a wrapped value.
+  for (const char* bad : {"1e300", "-1e19", "9223372036854775808"})
+    EXPECT_THROW(set.FieldByName("Count").SetAsString(bad), EConvertError) << bad;
+  EXPECT_THROW(set.FieldByName("Count").SetAsFloat(1e300), EConvertError);
+  EXPECT_EQ(set.FieldByName("Count").AsInteger(), 12);
   set.FieldByName("Text").SetAsString("2.75");
   EXPECT_DOUBLE_EQ(set.FieldByName("Text").AsFloat(), 2.75);
   set.FieldByName("Text").SetAsFloat(0.1);
