@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -215,7 +216,7 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext) {
   return path.substr(0, path.size() - current.size()) + ext;
 }
 
-std::string ReadFileBytes(const std::string& path) {
+std::string ReadFileBytes(const std::string& path, size_t maxBytes) {
   // Non-blocking open: a named pipe in a file's place must not wait for a
   // writer; pipes and devices are refused before anything is read.
   const int fd =
@@ -233,10 +234,13 @@ std::string ReadFileBytes(const std::string& path) {
     if (S_ISDIR(st.st_mode)) ThrowFileError("Cannot read", path, EISDIR);
     throw std::runtime_error("Cannot read \"" + path + "\": not a regular file");
   }
-  bytes.reserve(static_cast<size_t>(st.st_size));
+  bytes.reserve(std::min(static_cast<size_t>(st.st_size), maxBytes));
   char buffer[65536];
-  ssize_t got;
-  while ((got = Retry([&] { return ::read(fd, buffer, sizeof buffer); })) > 0) {
+  ssize_t got = 0;
+  while (bytes.size() < maxBytes &&
+         (got = Retry([&] {
+            return ::read(fd, buffer, std::min(sizeof buffer, maxBytes - bytes.size()));
+          })) > 0) {
     bytes.append(buffer, static_cast<size_t>(got));
   }
   const int error = errno;

@@ -20,8 +20,9 @@ std::string ExtractFileName(const std::string& path);
 std::string ExtractFileExt(const std::string& path);  // with the dot
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
 
-// Reads a whole file; throws std::runtime_error with the system's reason.
-std::string ReadFileBytes(const std::string& path);
+// Reads a file, at most maxBytes of it; throws std::runtime_error with the
+// system's reason, also for a pipe, device or folder in the file's place.
+std::string ReadFileBytes(const std::string& path, size_t maxBytes = SIZE_MAX);
 // Writes to a temporary file in the same folder and renames it over the target,
 // so the target is either the old or the complete new content. Throws
 // std::runtime_error with the system's reason.

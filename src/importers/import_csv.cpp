@@ -1,9 +1,5 @@
 #include "importers/import_csv.h"
 
-#include <sys/stat.h>
-
-#include <stdexcept>
-
 #include "foundation/hnx_errorsystem.h"
 #include "foundation/hnx_fileutils.h"
 #include "foundation/hnx_inifile.h"
@@ -59,11 +55,6 @@ bool TCSVImport::Open() {
     TableNames = {"CSV"};
     CurrentRow = 0;
     cachedLine_ = -1;
-    // A named pipe or device may block or never end; other failures are
-    // reported by the read itself.
-    struct stat st;
-    if (::stat(FileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-      throw std::runtime_error("Cannot read \"" + FileName + "\": not a regular file");
     text_ = ReadFileBytes(FileName);
     lines_ = SplitLines(text_);
     HeaderRow = -1;

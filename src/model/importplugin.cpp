@@ -1,11 +1,6 @@
 #include "model/importplugin.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "foundation/hnx_errorsystem.h"
 #include "foundation/hnx_exceptions.h"
@@ -27,35 +22,8 @@ const bool kRegistered = [] {
   return true;
 }();
 
-// The first bytes of a file; others may read and write it meanwhile. Only a
-// regular file: opening a named pipe would wait for a writer, and a device may
-// never end. Opened without blocking so that the check itself cannot wait.
-std::string ReadHead(const std::string& fileName) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0)
-    throw std::runtime_error("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw std::runtime_error("Cannot open file \"" + fileName + "\": not a regular file");
-  }
-  std::string head(kImportHeadSize, '\0');
-  size_t filled = 0;
-  while (filled < head.size()) {
-    const ssize_t n = ::read(fd, head.data() + filled, head.size() - filled);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      throw std::runtime_error("Cannot read file \"" + fileName + "\": " + std::strerror(error));
-    }
-    if (n == 0) break;
-    filled += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  head.resize(filled);
-  return head;
-}
+// The first bytes of a file; others may read and write it meanwhile.
+std::string ReadHead(const std::string& fileName) { return ReadFileBytes(fileName, kImportHeadSize); }
 
 }  // namespace
 

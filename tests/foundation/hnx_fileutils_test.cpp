@@ -67,6 +67,7 @@ TEST(ReadFileBytes, WholeFileOrTheSystemsReason) {
   const std::string bytes("a\0b\r\n\xFF", 6);
   WriteFile(dir / "f", bytes);
   EXPECT_EQ(ReadFileBytes(dir / "f"), bytes);
+  EXPECT_EQ(ReadFileBytes(dir / "f", 3), bytes.substr(0, 3));
   try {
     ReadFileBytes(dir / "missing");
     FAIL() << "no exception";
