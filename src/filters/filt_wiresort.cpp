@@ -1,7 +1,10 @@
 #include "filters/filt_wiresort.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "filters/filt_params.h"
@@ -13,56 +16,80 @@ namespace hnx {
 
 namespace {
 
-// The values a comparison reads, taken from the wire once.
+// A text field of every wire, reduced to numbers that order as the texts do
+// (bytes): equal texts get equal ranks, the empty text 0 or, with emptyLast,
+// the highest rank. Comparing ranks then costs what comparing numbers does and
+// reads no wire.
+constexpr uint32_t kEmptyLast = UINT32_MAX;
+
+template <class TGet>
+std::vector<uint32_t> RankTexts(size_t count, TGet text, bool emptyLast) {
+  constexpr uint32_t kEmptyMark = UINT32_MAX;
+  std::vector<uint32_t> ranks(count);
+  std::unordered_map<std::string_view, uint32_t> ids;
+  std::vector<std::string_view> distinct;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string_view value = text(i);
+    if (value.empty()) {
+      ranks[i] = kEmptyMark;
+      continue;
+    }
+    const auto [it, added] = ids.try_emplace(value, static_cast<uint32_t>(distinct.size()));
+    if (added) distinct.push_back(value);
+    ranks[i] = it->second;
+  }
+  std::vector<uint32_t> order(distinct.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return distinct[a] < distinct[b]; });
+  std::vector<uint32_t> rankOf(distinct.size());
+  for (size_t r = 0; r < order.size(); ++r) rankOf[order[r]] = static_cast<uint32_t>(r + 1);
+  for (uint32_t& rank : ranks) rank = rank == kEmptyMark ? (emptyLast ? kEmptyLast : 0) : rankOf[rank];
+  return ranks;
+}
+
+// The values a comparison reads, taken from the wires once.
 struct TSortKey {
-  std::string_view wireType;
-  std::string_view color;
-  std::string_view materialNo;
-  std::string_view contactRight;
-  std::string_view sealRight;
-  std::string_view contactLeft;
-  std::string_view sealLeft;
-  std::string_view connector;
+  uint32_t wireType = 0;
+  uint32_t color = 0;
+  uint32_t materialNo = 0;  // 0: none
+  uint32_t contactRight = 0;
+  uint32_t sealRight = 0;
+  uint32_t contactLeft = 0;
+  uint32_t sealLeft = 0;
+  uint32_t connector = 0;
   int32_t crossSection = 0;
   int32_t bundle = 0;
   int32_t position = 0;
   uint32_t index = 0;  // of the wire in the unsorted list
 };
 
-int CompareBytes(std::string_view a, std::string_view b) {
-  const int c = a.compare(b);
-  return c < 0 ? -1 : c > 0 ? 1 : 0;
+template <class T>
+int CompareNumbers(T a, T b) {
+  return a < b ? -1 : a > b ? 1 : 0;
 }
-
-// Bytes, but an empty text after every other.
-int CompareEmptyLast(std::string_view a, std::string_view b) {
-  if (a.empty() != b.empty()) return a.empty() ? 1 : -1;
-  return CompareBytes(a, b);
-}
-
-int CompareNumbers(int32_t a, int32_t b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 int CompareMaterialKeys(const TSortKey& a, const TSortKey& b) {
-  int c = CompareBytes(a.wireType, b.wireType);
+  int c = CompareNumbers(a.wireType, b.wireType);
   if (c == 0) c = CompareNumbers(a.crossSection, b.crossSection);
-  if (c == 0) c = CompareBytes(a.color, b.color);
+  if (c == 0) c = CompareNumbers(a.color, b.color);
   return c;
 }
 
 int CompareMaterialNoKeys(const TSortKey& a, const TSortKey& b) {
-  const int c = CompareBytes(a.materialNo, b.materialNo);
-  if (c != 0 || !a.materialNo.empty()) return c;
+  const int c = CompareNumbers(a.materialNo, b.materialNo);
+  if (c != 0 || a.materialNo != 0) return c;
   return CompareMaterialKeys(a, b);
 }
 
 int CompareRight(const TSortKey& a, const TSortKey& b) {
-  const int c = CompareEmptyLast(a.contactRight, b.contactRight);
-  return c != 0 ? c : CompareEmptyLast(a.sealRight, b.sealRight);
+  const int c = CompareNumbers(a.contactRight, b.contactRight);
+  return c != 0 ? c : CompareNumbers(a.sealRight, b.sealRight);
 }
 
 int CompareLeft(const TSortKey& a, const TSortKey& b) {
-  const int c = CompareEmptyLast(a.contactLeft, b.contactLeft);
-  return c != 0 ? c : CompareEmptyLast(a.sealLeft, b.sealLeft);
+  const int c = CompareNumbers(a.contactLeft, b.contactLeft);
+  return c != 0 ? c : CompareNumbers(a.sealLeft, b.sealLeft);
 }
 
 // The chain of one kind; the kind is a template argument so that each chain
@@ -87,7 +114,7 @@ bool KeyLess(const TSortKey& a, const TSortKey& b) {
     if (c == 0) c = CompareRight(a, b);
   } else {
     if constexpr (Kind == wskConnector)
-      if (c == 0) c = CompareEmptyLast(a.connector, b.connector);
+      if (c == 0) c = CompareNumbers(a.connector, b.connector);
     if (c == 0) c = CompareLeft(a, b);
     if (c == 0) c = CompareRight(a, b);
     if (c == 0) c = CompareNumbers(a.position, b.position);
@@ -103,29 +130,45 @@ void SortKeys(std::vector<TSortKey>& keys) {
 }  // namespace
 
 void SortWireList(TImportList& list, int32_t kind) {
-  const int count = list.Count();
+  const auto count = static_cast<size_t>(list.Count());
   if (count < 2) return;
   const bool byMaterialNo = kind == wskMaterialNo || kind == wskBuendel;
-  // GetMaterialNumber answers a copy: the copies live here while the keys view them.
-  std::vector<std::string> materialNos;
-  if (byMaterialNo) materialNos.reserve(static_cast<size_t>(count));
-  std::vector<TSortKey> keys(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const TImportWire& wire = *list.Items(i);
-    TSortKey& key = keys[static_cast<size_t>(i)];
-    key.wireType = wire.WireType();
-    key.color = wire.Color();
-    if (byMaterialNo) key.materialNo = materialNos.emplace_back(wire.GetMaterialNumber());
-    key.contactRight = wire.ContactRight();
-    key.sealRight = wire.SealRight();
-    key.contactLeft = wire.ContactLeft();
-    key.sealLeft = wire.SealLeft();
-    key.connector = wire.ConnectorName();
-    key.crossSection = wire.CrossSection.Value();
-    key.bundle = wire.BuendelNr;
-    key.position = wire.PositionNo;
-    key.index = static_cast<uint32_t>(i);
+  const bool byContacts = kind != wskMaterial && kind != wskMaterialNo;
+  auto wire = [&list](size_t i) -> const TImportWire& { return *list.Items(static_cast<int>(i)); };
+
+  std::vector<TSortKey> keys(count);
+  auto rankInto = [&](uint32_t TSortKey::*member, bool emptyLast, auto text) {
+    const std::vector<uint32_t> ranks = RankTexts(count, text, emptyLast);
+    for (size_t i = 0; i < count; ++i) keys[i].*member = ranks[i];
+  };
+  rankInto(&TSortKey::wireType, false, [&](size_t i) { return std::string_view(wire(i).WireType()); });
+  rankInto(&TSortKey::color, false, [&](size_t i) { return std::string_view(wire(i).Color()); });
+  if (byMaterialNo) {
+    // GetMaterialNumber answers a copy: the copies live here while they are ranked.
+    std::vector<std::string> numbers;
+    numbers.reserve(count);
+    for (size_t i = 0; i < count; ++i) numbers.push_back(wire(i).GetMaterialNumber());
+    rankInto(&TSortKey::materialNo, false, [&](size_t i) { return std::string_view(numbers[i]); });
   }
+  if (byContacts) {
+    rankInto(&TSortKey::contactRight, true,
+             [&](size_t i) { return std::string_view(wire(i).ContactRight()); });
+    rankInto(&TSortKey::sealRight, true, [&](size_t i) { return std::string_view(wire(i).SealRight()); });
+    rankInto(&TSortKey::contactLeft, true,
+             [&](size_t i) { return std::string_view(wire(i).ContactLeft()); });
+    rankInto(&TSortKey::sealLeft, true, [&](size_t i) { return std::string_view(wire(i).SealLeft()); });
+  }
+  if (kind == wskConnector)
+    rankInto(&TSortKey::connector, true,
+             [&](size_t i) { return std::string_view(wire(i).ConnectorName()); });
+  for (size_t i = 0; i < count; ++i) {
+    const TImportWire& w = wire(i);
+    keys[i].crossSection = w.CrossSection.Value();
+    keys[i].bundle = w.BuendelNr;
+    keys[i].position = w.PositionNo;
+    keys[i].index = static_cast<uint32_t>(i);
+  }
+
   switch (kind) {
     case wskMaterial: SortKeys<wskMaterial>(keys); break;
     case wskCrimpA: SortKeys<wskCrimpA>(keys); break;

@@ -14,7 +14,8 @@
 // of that side the same way. Connector: ConnectorName like a contact.
 //
 // The sort is stable: wires whose keys are all equal keep their order. Keys
-// are read once per wire; the work is n log n in the list's length.
+// are read once per wire (texts become ranks through one hash pass per key
+// field); the work is n log n in the list's length.
 #pragma once
 
 #include <cstdint>
