@@ -87,6 +87,30 @@ const bool kRegistered = [] {
   return true;
 }();
 
+// The stage as the scheme dialog names it, for messages.
+std::string StageCaption(int stage) {
+  switch (stage) {
+    case fsListAfterReading: return "Listenfilter \"After reading\"";
+    case fsListAfterDefaultFilters: return "Listenfilter \"After default filters\"";
+    case fsListBeforeWriting: return "Listenfilter \"Before writing list\"";
+    case fsWireAfterReading: return "Kabelfilter \"After reading\"";
+    case fsWireAfterDefaultFilters: return "Kabelfilter \"After default filters\"";
+    case fsWireBeforeWriting: return "Kabelfilter \"Before writing list\"";
+    case fsSplit: return "\"Separation into wire lists\"";
+    case fsMaterialRules: return "Kabelfilter \"Rules for material number\"";
+    default: return "Nr. " + std::to_string(stage);
+  }
+}
+
+// What kind of filter an instance is, for messages.
+std::string KindCaption(const TImportFilter& filter) {
+  if (dynamic_cast<const TWirelistFilter*>(&filter)) return "ein Listenfilter";
+  if (dynamic_cast<const TWireFilter*>(&filter)) return "ein Kabelfilter";
+  if (dynamic_cast<const TDetectSplitFilter*>(&filter)) return "ein Splitfilter";
+  if (dynamic_cast<const TTextLayoutFilter*>(&filter)) return "ein Drucktextfilter";
+  return "ein Wertfilter";
+}
+
 // The filter of one stage of the scheme, created by class name; nullptr for
 // an empty stage. A class of another kind than the stage takes is refused.
 template <class TKind>
@@ -96,7 +120,8 @@ std::unique_ptr<TKind> CreateStageFilter(const TFieldMap& map, int stage) {
   std::unique_ptr<TImportFilter> filter = Filters().CreateFilter(Trim(def.ClassName));
   auto* typed = dynamic_cast<TKind*>(filter.get());
   if (!typed)
-    throw std::runtime_error("Filter \"" + def.ClassName + "\" passt nicht zu dieser Filterstufe!");
+    throw std::runtime_error("Filter \"" + Trim(def.ClassName) + "\" ist " + KindCaption(*filter) +
+                             " und passt nicht zur Filterstufe " + StageCaption(stage) + "!");
   filter.release();
   std::unique_ptr<TKind> result(typed);
   result->SetParameters(def.Parameters);

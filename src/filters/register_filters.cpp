@@ -2,6 +2,12 @@
 
 #include "filters/filt_combinecolumns.h"
 #include "filters/filt_combinedmaterialname.h"
+#include "filters/filt_connectorname.h"
+#include "filters/filt_kappapostproc.h"
+#include "filters/filt_kappapsopts.h"
+#include "filters/filt_listlabel.h"
+#include "filters/filt_postprocess.h"
+#include "filters/filt_wiresort.h"
 #include "filters/split_filters.h"
 #include "model/importplugin.h"
 
@@ -13,13 +19,29 @@ namespace {
 // share it so both stay in step.
 template <class TVisitor>
 void ForEachFilterClass(TVisitor&& visit) {
-  // Wire filters: the PS-mode filter first,
+  // Wire filters.
+  visit.template operator()<TFiltKappaPSOpts>();
   visit.template operator()<TFiltCombinedMaterialName>();
-  // then the connector-name filters (plain, X) and the post-processing
-  // filters (plain, by length),
+  visit.template operator()<TFiltConnectorName>();
+  visit.template operator()<TFiltConnectorNameX>();
+  visit.template operator()<TFiltPostProcess>();
+  visit.template operator()<TFiltPostProcessByLength>();
   visit.template operator()<TFiltCombineColumns>();
 
-  // Wire-list filters (post-processing, sorting, list label) come here.
+  // Wire-list filters.
+  visit.template operator()<TKappaPostProc>();
+  visit.template operator()<TKappaPostProcFirst>();
+  visit.template operator()<TKappaPostProcOnEmpty>();
+  visit.template operator()<TKappaPostProcAfterEmpty>();
+  visit.template operator()<TFilterWireSort>();
+  visit.template operator()<TFilterWireSortConnector>();
+  visit.template operator()<TFilterWireSortCrimpA>();
+  visit.template operator()<TFilterWireSortCrimpB>();
+  visit.template operator()<TFilterWireSortMaterial>();
+  visit.template operator()<TFilterWireSortMaterialNo>();
+  visit.template operator()<TFilterCrimpOptimizeWires>();
+  visit.template operator()<TFilterWireSortBuendel>();
+  visit.template operator()<TFiltListLabel>();
 
   // Split filters.
   visit.template operator()<TSplitOnArticleChange>();

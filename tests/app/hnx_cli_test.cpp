@@ -364,6 +364,86 @@ TEST_F(HnxCli, OwnPrintPositionsOfTheScheme) {
   EXPECT_NE(job.find("[MARK002]\r\nText1Side1=X1:4\r\nDist1Side1=25\r\n"), std::string::npos);
 }
 
+// The text of one section of a job file, from its header to the next one.
+std::string JobSection(const std::string& job, const std::string& name) {
+  const size_t begin = job.find("[" + name + "]\r\n");
+  if (begin == std::string::npos) return {};
+  return job.substr(begin, job.find("\r\n[", begin) - begin);
+}
+
+// A list filter before writing sets the post-processing device on the last
+// wire of each list; the job file carries its values in the Post* keys.
+TEST_F(HnxCli, PostProcessingFilterFillsThePostKeys) {
+  CreateExampleSettings();
+  ChangeSettings(
+      "update convertschemes set LFWRITENAME = 'TKappaPostProc', LFWRITEPARAMS = "
+      "'Type=2' || char(13, 10) || 'Dist=150' || char(13, 10) || 'WaitMS=30' || char(13, 10) || "
+      "'DelayMS=40' || char(13, 10) || 'PulseMS=50' || char(13, 10) || 'AnsLevel=1' "
+      "where TABLENAME = 'Beispiel'");
+  const TRun run = Run(ExampleArgs(ExampleFile()));
+  ASSERT_EQ(run.exitStatus, 0) << run.err << LogSince(0);
+  const std::string job = test::ReadFile(out + "job/KABELLISTE.job");
+  EXPECT_NE(JobSection(job, "ITEM005")
+                .find("PostActive=2\r\nPostFeedback=1\r\nPostDelay=40\r\nPostPulseTime=50\r\n"
+                      "PostWaitTime=30\r\nPostDistance=150\r\n"),
+            std::string::npos)
+      << JobSection(job, "ITEM005");
+  for (const char* item : {"ITEM001", "ITEM002", "ITEM003", "ITEM004"})
+    EXPECT_NE(JobSection(job, item).find("PostActive=0\r\nPostFeedback=0\r\nPostDelay=0\r\n"
+                                         "PostPulseTime=0\r\nPostWaitTime=0\r\nPostDistance=0\r\n"),
+              std::string::npos)
+        << item;
+}
+
+// A sort filter after the default filters: side A sorts by material, then the
+// right contact (wires without one last), then the position.
+TEST_F(HnxCli, SortFilterWritesTheWiresInSortedOrder) {
+  CreateExampleSettings();
+  ChangeSettings("update convertschemes set LFPROCESSNAME = 'TFilterWireSortCrimpA' "
+                 "where TABLENAME = 'Beispiel'");
+  ASSERT_EQ(Run(ExampleArgs(ExampleFile())).exitStatus, 0);
+  const std::string job = test::ReadFile(out + "job/KABELLISTE.job");
+  std::vector<std::string> labels;
+  static const std::regex label("\r\nLabel=([^\r]*)\r\n");
+  for (std::sregex_iterator it(job.begin(), job.end(), label), end; it != end; ++it)
+    labels.push_back((*it)[1]);
+  EXPECT_EQ(labels, (std::vector<std::string>{"T\xFCrkontakt rechts", "T\xFCrkontakt links",
+                                              "Au\xDF" "enspiegel", "Sitzheizung",
+                                              "K\xFChlerl\xFC" "fter"}));
+}
+
+// A filter of the wrong kind for its stage stops the conversion before it
+// starts, with a message naming the filter, its kind and the stage.
+TEST_F(HnxCli, FilterAtAStageItDoesNotServeIsRefused) {
+  CreateExampleSettings();
+  const struct {
+    const char* column;
+    const char* filter;
+    const char* logLine;
+  } cases[] = {
+      {"WFWRITENAME", "TFilterWireSort",
+       "Filter \"TFilterWireSort\" ist ein Listenfilter und passt nicht zur Filterstufe "
+       "Kabelfilter \"Before writing list\"!"},
+      {"LFREADNAME", "TFiltPostProcess",
+       "Filter \"TFiltPostProcess\" ist ein Kabelfilter und passt nicht zur Filterstufe "
+       "Listenfilter \"After reading\"!"},
+      {"SPLITFILTERNAME", "TKappaPostProcFirst",
+       "Filter \"TKappaPostProcFirst\" ist ein Listenfilter und passt nicht zur Filterstufe "
+       "\"Separation into wire lists\"!"},
+  };
+  const std::string file = ExampleFile();
+  for (const auto& c : cases) {
+    ChangeSettings("update convertschemes set LFREADNAME = '', WFWRITENAME = '', "
+                   "SPLITFILTERNAME = '', " + std::string(c.column) + " = '" + c.filter +
+                   "' where TABLENAME = 'Beispiel'");
+    const size_t logSize = Log().size();
+    const TRun run = Run(ExampleArgs(file));
+    EXPECT_EQ(run.exitStatus, 8) << c.filter << "\n" << run.err;
+    EXPECT_NE(LogSince(logSize).find(c.logLine), std::string::npos) << c.filter;
+    EXPECT_FALSE(fs::exists(out + "job/KABELLISTE.job")) << c.filter;
+  }
+}
+
 TEST_F(HnxCli, SettingsDatabaseThatCannotBeCreated) {
   SetEnv("HNX_DATABASEPATH", data + "/hnx.ini/below-a-file");  // never a folder
   const TRun run = Run({"-nogui"});
@@ -385,6 +465,10 @@ TEST_F(HnxCli, HelpListsTheExitCodesAsTheShellSeesThem) {
   EXPECT_EQ(formats.exitStatus, 0);
   EXPECT_NE(formats.out.find("TKappa240"), std::string::npos);
   EXPECT_NE(formats.out.find("TCSVImport"), std::string::npos);
+  for (const char* filter : {"TFilterCrimpOptimizeWires", "TKappaPostProcAfterEmpty",
+                             "TFiltPostProcessByLength", "TFiltConnectorNameX", "TFiltListLabel",
+                             "TFiltKappaPSOpts"})
+    EXPECT_NE(formats.out.find(filter), std::string::npos) << filter;
 }
 
 TEST_F(HnxCli, WithoutNoguiThisBuildSaysSo) {
