@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <stdexcept>
 
 #include "importers/excel_xls.h"
@@ -100,14 +99,9 @@ std::string Bof(uint16_t type) {
   return b.data;
 }
 
-void InitGsf() {
-  static std::once_flag once;
-  std::call_once(once, [] { gsf_init(); });
-}
-
 // The workbook stream in a compound document.
 std::string CompoundDocument(const std::string& workbookStream) {
-  InitGsf();
+  InitGsfLibrary();
   GsfOutput* sink = gsf_output_memory_new();
   GsfOutfile* ole = gsf_outfile_msole_new(sink);
   GsfOutput* child = ole ? gsf_outfile_new_child(ole, "Workbook", FALSE) : nullptr;

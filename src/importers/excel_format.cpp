@@ -388,7 +388,7 @@ std::string TExcelNumberFormat::TSection::RenderNumber(double value,
       ++exponent;  // 9.999 rounded up to 10.00
       fixed(value / std::pow(10.0, exponent), integer, decimals);
     }
-    exponentText = "E";
+    exponentText.push_back('E');
     if (exponent < 0)
       exponentText += '-';
     else if (expSign == '+')

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "foundation/hnx_stringutils.h"
+#include "foundation/syslog.h"
 #include "importers/excel_format.h"
 
 namespace hnx {
@@ -29,9 +30,10 @@ std::string Hex4(unsigned value) {
   return text;
 }
 
-void InitGsf() {
-  static std::once_flag once;
-  std::call_once(once, [] { gsf_init(); });
+// libgsf reports damaged containers as glib criticals on standard error; they
+// belong in the log, beside the error the reader raises.
+void LogGlibMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+  LogWarn(domain ? domain : "libgsf", message ? message : "");
 }
 
 template <class T>
@@ -59,7 +61,7 @@ struct TCompound {
 
   // Raises only for a file that is no readable compound document.
   explicit TCompound(const std::string& path) {
-    InitGsf();
+    InitGsfLibrary();
     GError* error = nullptr;
     file.reset(gsf_input_stdio_new(path.c_str(), &error));
     if (!file) throw std::runtime_error("Cannot read \"" + path + "\": " + TakeError(error));
@@ -183,7 +185,8 @@ class TRecordReader {
     if (position < bufferStart_ || position + count > bufferEnd_) {
       const uint64_t want = std::min<uint64_t>(std::max<size_t>(count, kChunk), size_ - position);
       buffer_.resize(static_cast<size_t>(want));
-      if (!gsf_input_seek(stream_, static_cast<gsf_off_t>(position), G_SEEK_SET) ||
+      // gsf_input_seek answers TRUE on failure.
+      if (gsf_input_seek(stream_, static_cast<gsf_off_t>(position), G_SEEK_SET) ||
           !gsf_input_read(stream_, static_cast<size_t>(want), buffer_.data()))
         Fail(path_, "the workbook stream cannot be read at byte " + std::to_string(position) +
                         " (the compound document is damaged)");
@@ -570,6 +573,16 @@ class TXlsWorkbook : public TExcelWorkbook {
 };
 
 }  // namespace
+
+void InitGsfLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    gsf_init();
+    const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING);
+    for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:zip", "GLib-GObject"})
+      g_log_set_handler(domain, levels, &LogGlibMessage, nullptr);
+  });
+}
 
 bool IsXlsWorkbook(const std::string& path) {
   try {

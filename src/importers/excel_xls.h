@@ -49,6 +49,9 @@ constexpr uint16_t kBofWorksheet = 0x0010;
 constexpr uint16_t kMaxRecordData = 8224;
 }  // namespace biff
 
+// Starts libgsf once per process and sends its warnings to the log.
+void InitGsfLibrary();
+
 // Whether the compound document holds an Excel workbook (also an encrypted one).
 bool IsXlsWorkbook(const std::string& path);
 // Raises EExcelReadError for a damaged container or stream, an encrypted

@@ -412,12 +412,13 @@ TEST_F(HnxCli, WorkbooksGiveTheJobsOfTheirCsv) {
   CreateExampleSettings();
   std::map<std::string, std::string> jobs;
   for (const char* fixture : {"wires.csv", "wires.xlsx", "wires.xls", "wires95.xls"}) {
-    const std::string file = root / fixture;
+    // One name for all, so the jobs have one name too.
+    const std::string file = root / ("list" + fs::path(fixture).extension().string());
     fs::copy_file(ExcelFixture(fixture), file);
     const TRun run = Run(ExampleArgs(file));
     ASSERT_EQ(run.exitStatus, 0) << fixture << ": " << run.err;
-    jobs[fixture] = WithoutDate(test::ReadFile(out + "job/WIRES.job"));
-    fs::remove(out + "job/WIRES.job");
+    jobs[fixture] = WithoutDate(test::ReadFile(out + "job/LIST.job"));
+    fs::remove(out + "job/LIST.job");
     fs::remove(file);
   }
   const std::string& csv = jobs["wires.csv"];

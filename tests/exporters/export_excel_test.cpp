@@ -182,7 +182,8 @@ TEST_F(ExportExcelTest, FileNamesFollowTheMachineRule) {
       {"A.B,C", false, "A_B_C.xls"},
       {"JOBS\\K100", false, "K100.xls"},
       {"JOBS\\K100", true, "JOBS/K100.xls"},
-      {"..\\..\\ESCAPE", true, "ESCAPE.xls"},
+      {"..\\..\\ESCAPE", true, "__/__/ESCAPE.xls"},  // points become "_": no way up
+      {"\\\\SERVER\\C:\\X", true, "SERVER/C_/X.xls"},
       {"", false, "LIST.xls"},  // a list without a name: the exporter's
   };
   for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 
 #include "foundation/hnx_errorsystem.h"
 #include "foundation/hnx_exceptions.h"
+#include "foundation/hnx_fileutils.h"
 #include "foundation/hnx_format.h"
 #include "foundation/log_test_support.h"
 #include "importers/import_csv.h"

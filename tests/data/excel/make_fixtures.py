@@ -176,14 +176,13 @@ def hostile(work):
     wb.create_sheet("Narrow")["A1"] = "ok"
     wb.save(os.path.join(HERE, "hostile_600columns.xlsx"))
 
-    # BIFF: the last record of the first sheet claims more bytes than the
+    # BIFF: the record after the first sheet's BOF claims more bytes than the
     # stream has left. The stream of this small file lies in consecutive
     # sectors, so its bytes can be found in the file.
     data = bytearray(xls)
     bof = data.find(b"\x09\x08\x10\x00\x00\x06\x10\x00")
     assert bof > 0, "no sheet BOF found"
-    eof = data.find(b"\x0a\x00\x00\x00", bof)
-    struct.pack_into("<H", data, eof + 2, 0x2000)
+    struct.pack_into("<H", data, bof + 4 + 16 + 2, 0xFFFF)
     open(os.path.join(HERE, "hostile_recordlength.xls"), "wb").write(bytes(data))
     # A label pointing beyond the shared strings.
     data = bytearray(xls)
