@@ -46,6 +46,9 @@ TExcelImport::~TExcelImport() {
 bool TExcelImport::CanImport(std::string_view head, const std::string& fileName) {
   const std::string extension = UpperCase(ExtractFileExt(fileName));
   if (extension == ".XLSX" || extension == ".XLSM") return true;
+  // A compound document named .xls is meant as a workbook: a damaged one is
+  // claimed, so opening it says what is wrong instead of "no plug-in".
+  if (extension == ".XLS" && ExcelFileKindOfHead(head) == TExcelFileKind::Compound) return true;
   return IsExcelWorkbook(head, fileName);
 }
 

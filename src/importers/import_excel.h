@@ -47,8 +47,9 @@ class TExcelImport : public TImportPluginOf<TExcelImport> {
   ~TExcelImport() override;
 
   static std::string ClassFormat() { return "application/excel"; }
-  // .XLSX and .XLSM by extension; any other file by content (an Excel 2.1 or
-  // newer workbook, also renamed or without extension).
+  // .XLSX and .XLSM by extension, .XLS with the head of a compound document;
+  // any other file by content (an Excel 2.1 or newer workbook, also renamed
+  // or without extension).
   static bool CanImport(std::string_view head, const std::string& fileName);
   static bool SupportsExtension(const std::string& extension);
 

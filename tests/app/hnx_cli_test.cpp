@@ -458,6 +458,7 @@ TEST_F(HnxCli, HostileWorkbooksEndWithAClearError) {
       {"hostile_truncated.xlsx", "zip archive is damaged or incomplete"},
       {"hostile_millioncolumns.xlsx", "lies beyond column XFD"},
       {"hostile_recordlength.xls", "beyond the end of the workbook stream"},
+      {"hostile_truncated.xls", "the compound document is damaged"},
       {"hostile_600columns.xlsx", "Not supported: more than 512 columns"},
       {"csv_named.xlsx", "is no Excel workbook"},
   };
@@ -505,6 +506,18 @@ TEST_F(HnxCli, ExcelMachineWritesAWorkbookPerList) {
     EXPECT_EQ(excel.GetCell(0, 1), l.firstLabel) << l.file;
   }
   EXPECT_FALSE(fs::exists(out + "job"));
+
+  // A workbook that cannot be written ends the run cancelled; the list
+  // before it stays written, the lists after it are not.
+  fs::remove(out + "xls/K100.xls");
+  fs::remove(out + "xls/K101.xls");
+  fs::remove(out + "xls/K102.xls");
+  fs::create_directories(out + "xls/K101.xls");
+  const TRun failed = Run(args);
+  EXPECT_EQ(failed.exitStatus, 255) << failed.err;
+  EXPECT_NE(failed.err.find("K101.xls"), std::string::npos) << failed.err;
+  EXPECT_TRUE(fs::exists(out + "xls/K100.xls"));
+  EXPECT_FALSE(fs::exists(out + "xls/K102.xls"));
 }
 
 }  // namespace

@@ -300,6 +300,10 @@ TEST(TExcelImportClass, ClaimsItsExtensionsAndRecognisesWorkbooks) {
   EXPECT_FALSE(canImport(Fixture("csv_named.xls")));
   // .xlsx and .xlsm are claimed without looking (opening then says what is wrong).
   EXPECT_TRUE(canImport(Fixture("csv_named.xlsx")));
+  // A damaged compound document named .xls is claimed; renamed, it is not.
+  EXPECT_TRUE(canImport(Fixture("hostile_truncated.xls")));
+  EXPECT_FALSE(TExcelImport::CanImport(ReadFileBytes(Fixture("hostile_truncated.xls"), kImportHeadSize),
+                                       Fixture("hostile_truncated.xls") + ".dat"));
   EXPECT_TRUE(TExcelImport::CanImport("", "/nowhere/LIST.XLSM"));
   EXPECT_FALSE(TExcelImport::CanImport("plain text", "/nowhere/list.txt"));
   // The head of a worksheet of Excel 2.1 to 4.0.
@@ -323,7 +327,7 @@ TEST_F(ExcelTest, HostileWorkbooksAreRefusedWithAClearMessage) {
       {"hostile_notxml.xlsx", "is no well-formed XML"},
       {"hostile_noworkbook.xlsx", "holds no workbook"},
       {"csv_named.xlsx", "is no Excel workbook"},
-      {"hostile_truncated.xls", "Workbook \""},
+      {"hostile_truncated.xls", "the compound document is damaged"},
       {"hostile_recordlength.xls", "beyond the end of the workbook stream"},
       {"hostile_sstindex.xls", "refers to shared string 999999, but the workbook has"},
   };
