@@ -7,6 +7,7 @@
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHNX_BUILD_BENCH=ON -DHNX_BUILD_GUI=OFF
 //   cmake --build build-bench --target excel_import_bench && build-bench/bench/excel_import_bench
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <zip.h>
 
@@ -167,6 +168,7 @@ void ReadWorkbook(benchmark::State& state, const std::string& file, int rows) {
   size_t bytes = 0;
   long peakKb = 0;
   for (auto _ : state) {
+    malloc_trim(0);  // what making the file freed is not counted as the read's
     const bool reset = ResetPeak();
     const long before = StatusKb("VmRSS:");
     {

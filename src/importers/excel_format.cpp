@@ -581,6 +581,8 @@ std::string TExcelNumberFormat::Render(double value, const TExcelTextSettings& s
 
 std::string ExcelGeneralText(double value, char decimalSeparator) {
   if (value == 0) return "0";  // also -0
+  // Whole numbers are most cells of a wire list; they need no decimal digits.
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) return std::to_string(static_cast<long long>(value));
   return FloatToStrF(value, ffGeneral, 15, 0, decimalSeparator);
 }
 

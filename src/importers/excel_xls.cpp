@@ -351,10 +351,9 @@ class TXlsWorkbook : public TExcelWorkbook {
     const uint32_t cch = shortLength ? in.U8() : in.U16();
     if (!Biff8()) return ByteText(in.Take(cch), cch);
     const uint8_t flags = in.U8();
-    uint16_t runs = 0;
-    uint32_t extended = 0;
-    if (flags & 0x08) runs = in.U16();
-    if (flags & 0x04) extended = in.U32();
+    // Formatting runs and phonetic data, when flagged, follow the characters.
+    if (flags & 0x08) in.U16();
+    if (flags & 0x04) in.U32();
     std::string text;
     text.reserve(std::min<uint32_t>(cch, kExcelMaxCellText));
     if (flags & 0x01) {
@@ -365,8 +364,6 @@ class TXlsWorkbook : public TExcelWorkbook {
       const uint8_t* p = in.Take(cch);
       for (uint32_t i = 0; i < cch; ++i) text += Cp1252OfCodePoint(p[i]);
     }
-    (void)runs;
-    (void)extended;
     return text;
   }
 
@@ -463,9 +460,6 @@ class TXlsWorkbook : public TExcelWorkbook {
     bool pendingString = false;
     uint32_t stringRow = 0, stringColumn = 0;
     uint64_t records = 0;
-    const auto set = [&](uint32_t row, uint32_t column, std::string_view text) {
-      sheet.Set(row, column, text);
-    };
     while (r.Next()) {
       if (progress && (++records & 0x3FFF) == 0)
         progress(100.0 * static_cast<double>(r.Position() - offset) / static_cast<double>(span));
@@ -488,24 +482,24 @@ class TXlsWorkbook : public TExcelWorkbook {
           if (index >= strings_.size())
             Fail(path_, "a cell refers to shared string " + std::to_string(index) +
                             ", but the workbook has " + std::to_string(strings_.size()));
-          set(row, column, strings_[index]);
+          sheet.Set(row, column, strings_[index]);
           break;
         }
         case biff::kLabel:
         case biff::kRString: {
           const uint16_t row = in.U16(), column = in.U16();
           in.U16();
-          set(row, column, RecordText(in, false));
+          sheet.Set(row, column, RecordText(in, false));
           break;
         }
         case biff::kNumber: {
           const uint16_t row = in.U16(), column = in.U16(), style = in.U16();
-          set(row, column, formats_.NumberText(in.F64(), style));
+          sheet.Set(row, column, formats_.NumberText(in.F64(), style));
           break;
         }
         case biff::kRk: {
           const uint16_t row = in.U16(), column = in.U16(), style = in.U16();
-          set(row, column, formats_.NumberText(RkNumber(in.U32()), style));
+          sheet.Set(row, column, formats_.NumberText(RkNumber(in.U32()), style));
           break;
         }
         case biff::kMulRk: {
@@ -514,7 +508,7 @@ class TXlsWorkbook : public TExcelWorkbook {
           const size_t count = (in.Left() - 2) / 6;
           for (size_t k = 0; k < count; ++k) {
             const uint16_t style = in.U16();
-            set(row, first + static_cast<uint32_t>(k), formats_.NumberText(RkNumber(in.U32()), style));
+            sheet.Set(row, first + static_cast<uint32_t>(k), formats_.NumberText(RkNumber(in.U32()), style));
           }
           break;
         }
@@ -522,7 +516,7 @@ class TXlsWorkbook : public TExcelWorkbook {
           const uint16_t row = in.U16(), column = in.U16();
           in.U16();
           const uint8_t value = in.U8();
-          set(row, column, in.U8() ? ErrorText(value) : value ? "TRUE" : "FALSE");
+          sheet.Set(row, column, in.U8() ? ErrorText(value) : value ? "TRUE" : "FALSE");
           break;
         }
         case biff::kFormula: {
@@ -537,22 +531,22 @@ class TXlsWorkbook : public TExcelWorkbook {
                 stringColumn = column;
                 break;
               case 1:
-                set(row, column, result[2] ? "TRUE" : "FALSE");
+                sheet.Set(row, column, result[2] ? "TRUE" : "FALSE");
                 break;
               case 2:
-                set(row, column, ErrorText(result[2]));
+                sheet.Set(row, column, ErrorText(result[2]));
                 break;
               default:  // an empty text
                 break;
             }
           } else {
             TBytes number(result, 8, path_, id);
-            set(row, column, formats_.NumberText(number.F64(), style));
+            sheet.Set(row, column, formats_.NumberText(number.F64(), style));
           }
           break;
         }
         case biff::kString:
-          if (pendingString) set(stringRow, stringColumn, RecordText(in, false));
+          if (pendingString) sheet.Set(stringRow, stringColumn, RecordText(in, false));
           pendingString = false;
           break;
         default:

@@ -4,7 +4,6 @@
 #include <zip.h>
 
 #include <charconv>
-#include <cstring>
 #include <pugixml.hpp>
 #include <unordered_map>
 
@@ -27,9 +26,11 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-// The part after a namespace or prefix: "uri|c" and "x:c" are "c".
+// The name without its prefix: "x:c" is "c". Parts are read without
+// namespace processing: spreadsheet parts use one namespace per element kind,
+// and resolving it for every cell would cost more than the cell itself.
 std::string_view LocalName(std::string_view name) {
-  const size_t mark = name.find_last_of("|:");
+  const size_t mark = name.rfind(':');
   return mark == std::string_view::npos ? name : name.substr(mark + 1);
 }
 
@@ -124,10 +125,10 @@ bool ParseCellRef(std::string_view ref, uint32_t& column, uint32_t& row) {
   return true;
 }
 
-const char* Attribute(const XML_Char** attributes, std::string_view local) {
+// An attribute without prefix ("r", not "x14ac:r").
+const char* Attribute(const XML_Char** attributes, std::string_view name) {
   for (size_t i = 0; attributes[i]; i += 2)
-    if (LocalName(attributes[i]) == local && std::strchr(attributes[i], '|') == nullptr)
-      return attributes[i + 1];
+    if (name == attributes[i]) return attributes[i + 1];
   return nullptr;
 }
 
@@ -332,7 +333,7 @@ std::string WorkbookPart(const TPackage& package) {
 class TXmlStream {
  public:
   TXmlStream(const TPackage& package, const std::string& part)
-      : package_(package), part_(part), parser_(XML_ParserCreateNS(nullptr, '|')) {
+      : package_(package), part_(part), parser_(XML_ParserCreate(nullptr)) {
     if (!parser_) throw std::bad_alloc();
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(parser_, &OnStart, &OnEnd);
