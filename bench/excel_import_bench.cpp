@@ -6,6 +6,7 @@
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHNX_BUILD_BENCH=ON -DHNX_BUILD_GUI=OFF
 //   cmake --build build-bench --target excel_import_bench && build-bench/bench/excel_import_bench
+// HNX_BENCH_WORKBOOK=<file> adds a run over a workbook of your own.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
@@ -173,7 +174,7 @@ void ReadWorkbook(benchmark::State& state, const std::string& file, int rows) {
     const long before = StatusKb("VmRSS:");
     {
       hnx::TExcelImport excel(file);
-      excel.SetActiveTable("Wires");
+      excel.SetActiveTable(excel.GetTableName(0));
       excel.SetHeaderRow(0);
       for (excel.First(); !excel.Eof(); excel.Next())
         for (int c = 0; c < kColumns; ++c) bytes += excel.GetValue(c).size();
@@ -206,6 +207,24 @@ void BM_ReadXls65535(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ReadXls65535)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// HNX_BENCH_WORKBOOK=<file> reads a workbook of your own as well (its first
+// sheet, header in row 1), for example one saved by a spreadsheet program.
+const bool kOwnWorkbook = [] {
+  const char* file = std::getenv("HNX_BENCH_WORKBOOK");
+  if (!file || !*file) return false;
+  benchmark::RegisterBenchmark("BM_ReadOwnWorkbook", [file = std::string(file)](benchmark::State& state) {
+    int rows = 0;
+    {
+      hnx::TExcelImport excel(file);
+      excel.SetActiveTable(excel.GetTableName(0));
+      excel.SetHeaderRow(0);
+      rows = excel.DataRowCount;
+    }
+    ReadWorkbook(state, file, rows);
+  })->Unit(benchmark::kMillisecond)->Iterations(3);
+  return true;
+}();
 
 }  // namespace
 
