@@ -5,11 +5,15 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config git
-  libsqlite3-dev libzip-dev libpugixml-dev libfreexl-dev libgsf-1-dev
+  libsqlite3-dev libzip-dev libpugixml-dev libgsf-1-dev libexpat1-dev
   gettext zip unzip
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n
   sqlite3 time
+  # Independent readers of the Excel workbooks the tests write.
+  python3 python3-xlrd libreoffice-calc-nogui
+  # Regenerating the workbook fixtures (tests/data/excel/make_fixtures.py).
+  python3-openpyxl
 )
 
 missing=()

@@ -135,8 +135,14 @@ int RunCommandLineProgram() {
     } catch (const std::exception& e) {
       if (dynamic_cast<const SilentAbort*>(&e))
         LogError("TAppTasks", "Abbruch nach Meldung, siehe vorherige Eintr\xE4ge");
-      else
+      else {
         LogError("TAppTasks", std::string("Fehler: ") + e.what());
+        // The reason reaches the shell too, as displayed errors do (a
+        // workbook that cannot be read says why). Paths in it are UTF-8.
+        const std::string reason = e.what();
+        std::fprintf(stderr, "hnx: %s\n",
+                     (IsValidUtf8(reason) ? reason : Cp1252ToUtf8(reason)).c_str());
+      }
       // A code the run already set (a cancelled conversion) stays.
       exitCode = tasks && tasks->ExitCode() != ecSuccess ? tasks->ExitCode() : int{ecAborted};
     }

@@ -6,6 +6,7 @@
 
 #include "conversion/data_archive.h"
 #include "conversion/setup.h"
+#include "exporters/export_excel.h"
 #include "exporters/export_kappa.h"
 #include "exporters/register_exporters.h"
 #include "exporters/register_textlayouts.h"
@@ -465,10 +466,12 @@ bool TAppTasks::StartConvert() {
 }
 
 void TAppTasks::PassMachineSettings() {
+  if (auto* excel = dynamic_cast<TExportExcel*>(converter_->ExportPlugin()))
+    excel->AllowSubdirs = machine_.AllowSubdirs;
   auto* kappa = dynamic_cast<TKappaExport*>(converter_->ExportPlugin());
   if (!kappa) return;
-  // The WPCS, Excel, CSWin and Cayman exporters get their machine values
-  // here as well once they are part of the build.
+  // The WPCS, CSWin and Cayman exporters get their machine values here as
+  // well once they are part of the build.
   kappa->AllowSlit = machine_.AllowSlit;
   kappa->AllowSubdirs = machine_.AllowSubdirs;
   kappa->AllowCommaFNames = machine_.AllowCommaFNames;

@@ -1,5 +1,6 @@
 #include "exporters/register_exporters.h"
 
+#include "exporters/export_excel.h"
 #include "exporters/export_kappa.h"
 #include "model/importplugin.h"
 
@@ -10,12 +11,14 @@ void RegisterExportPlugins() {
   RegisterExportPlugin<TKappa240>();
   RegisterExportPlugin<TKappa235>();
   RegisterExportPlugin<TKappa225>();
-  // Next in this order: TExportWPCSAlpha, TExportWPCSKappa, TExportWPCSCdp,
-  // TExportCSWin, TExportCayCom, TExportExcel, TExportEasyNetCC36,
-  // TExportMetznerAM1000.
+  // TExportWPCSAlpha, TExportWPCSKappa, TExportWPCSCdp, TExportCSWin and
+  // TExportCayCom come here once they are built.
+  RegisterExportPlugin<TExportExcel>();
+  // Then TExportEasyNetCC36, TExportMetznerAM1000.
 }
 
 void UnregisterExportPlugins() {
+  UnregisterExportPlugin<TExportExcel>();
   UnregisterExportPlugin<TKappa225>();
   UnregisterExportPlugin<TKappa235>();
   UnregisterExportPlugin<TKappa240>();

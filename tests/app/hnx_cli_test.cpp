@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "conversion/example_db.h"
+#include "importers/import_excel.h"
 #include "test_support.h"
 
 namespace hnx {
@@ -463,12 +465,11 @@ TEST_F(HnxCli, HelpListsTheExitCodesAsTheShellSeesThem) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line;
   const TRun formats = Run({"--list-formats"});
   EXPECT_EQ(formats.exitStatus, 0);
-  EXPECT_NE(formats.out.find("TKappa240"), std::string::npos);
-  EXPECT_NE(formats.out.find("TCSVImport"), std::string::npos);
-  for (const char* filter : {"TFilterCrimpOptimizeWires", "TKappaPostProcAfterEmpty",
-                             "TFiltPostProcessByLength", "TFiltConnectorNameX", "TFiltListLabel",
-                             "TFiltKappaPSOpts"})
-    EXPECT_NE(formats.out.find(filter), std::string::npos) << filter;
+  for (const char* name : {"TKappa240", "TCSVImport", "TExcelImport", "TExportExcel",
+                           "TFilterCrimpOptimizeWires", "TKappaPostProcAfterEmpty",
+                           "TFiltPostProcessByLength", "TFiltConnectorNameX", "TFiltListLabel",
+                           "TFiltKappaPSOpts"})
+    EXPECT_NE(formats.out.find(name), std::string::npos) << name;
 }
 
 TEST_F(HnxCli, WithoutNoguiThisBuildSaysSo) {
@@ -479,6 +480,127 @@ TEST_F(HnxCli, WithoutNoguiThisBuildSaysSo) {
   EXPECT_NE(run.err.find("windowed program is not part of this build"), std::string::npos);
   EXPECT_EQ(Run({"-import=x", "-nogui"}).exitStatus, 9);  // only the first parameter counts
   EXPECT_FALSE(fs::exists(data + "/hnx.sqb"));  // nothing was started
+}
+
+// ---------------------------------------------------------------------------
+// Excel workbooks
+
+std::string ExcelFixture(const std::string& name) { return test::DataPath("excel/" + name); }
+
+// One wire list as LibreOffice's CSV of it ("as shown") and as the workbooks
+// of three programs, with texts, whole and decimal numbers, formulas with
+// number and text results, formatted numbers, dates and merged cells: the
+// same Kappa jobs.
+TEST_F(HnxCli, WorkbooksGiveTheJobsOfTheirCsv) {
+  CreateExampleSettings();
+  std::map<std::string, std::string> jobs;
+  for (const char* fixture : {"wires.csv", "wires.xlsx", "wires.xls", "wires95.xls"}) {
+    // One name for all, so the jobs have one name too.
+    const std::string file = root / ("list" + fs::path(fixture).extension().string());
+    fs::copy_file(ExcelFixture(fixture), file);
+    const TRun run = Run(ExampleArgs(file));
+    ASSERT_EQ(run.exitStatus, 0) << fixture << ": " << run.err;
+    jobs[fixture] = WithoutDate(test::ReadFile(out + "job/LIST.job"));
+    fs::remove(out + "job/LIST.job");
+    fs::remove(file);
+  }
+  const std::string& csv = jobs["wires.csv"];
+  for (const char* line : {"NumberItems=6\r\n", "Label=Sitzheizung\r\n", "CutLength=1250\r\n",
+                           "CutLength=1250.50\r\n", "Text1Side1=0042\r\n",
+                           "Text3Side2=24.12.2024\r\n", "Label=K\xFChlerl\xFC" "fter\r\n"})
+    EXPECT_NE(csv.find(line), std::string::npos) << line;
+  for (const char* fixture : {"wires.xlsx", "wires.xls", "wires95.xls"})
+    EXPECT_EQ(jobs[fixture], csv) << fixture;
+}
+
+TEST_F(HnxCli, TableOptionPicksTheWorksheet) {
+  CreateExampleSettings();
+  const std::string file = root / "wires.xlsx";
+  fs::copy_file(ExcelFixture("wires.xlsx"), file);
+  std::vector<std::string> args = ExampleArgs(file);
+  args.push_back("-table=4");
+  const TRun run = Run(args);
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::string job = test::ReadFile(out + "job/WIRES.job");
+  EXPECT_NE(job.find("NumberItems=1\r\n"), std::string::npos);
+  EXPECT_NE(job.find("Label=Zweite Liste\r\n"), std::string::npos);
+  args.back() = "-table=5";
+  EXPECT_EQ(Run(args).exitStatus, 4);
+}
+
+// Broken and hostile workbooks end the run before any job is written, with
+// the reason on standard error and in the log.
+TEST_F(HnxCli, HostileWorkbooksEndWithAClearError) {
+  CreateExampleSettings();
+  const struct {
+    const char* fixture;
+    const char* reason;
+  } cases[] = {
+      {"hostile_zipbomb.xlsx", "(a zip bomb)"},
+      {"hostile_entities.xlsx", "declares a document type"},
+      {"hostile_truncated.xlsx", "zip archive is damaged or incomplete"},
+      {"hostile_millioncolumns.xlsx", "lies beyond column XFD"},
+      {"hostile_recordlength.xls", "beyond the end of the workbook stream"},
+      {"hostile_truncated.xls", "the compound document is damaged"},
+      {"hostile_600columns.xlsx", "Not supported: more than 512 columns"},
+      {"csv_named.xlsx", "is no Excel workbook"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = root / c.fixture;
+    fs::copy_file(ExcelFixture(c.fixture), file);
+    const size_t logSize = Log().size();
+    const TRun run = Run(ExampleArgs(file));
+    EXPECT_EQ(run.exitStatus, 8) << c.fixture << ": " << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.fixture << ": " << run.err;
+    EXPECT_NE(LogSince(logSize).find(c.reason), std::string::npos) << c.fixture;
+    EXPECT_FALSE(fs::exists(out + "job")) << c.fixture;
+  }
+}
+
+TEST_F(HnxCli, ExcelMachineWritesAWorkbookPerList) {
+  CreateExampleSettings();
+  ChangeSettings(
+      "insert into machines (MainID, MachineID, MachineName, BaseDir, DefaultArticle, ExportClass, "
+      "ImportDir, DefaultFilemask, AutoOverwriteList, AutoOverwriteWire, AutoDelWirelen0, "
+      "AcceptEmptyStrip, MachineType, AllowSubdirs, AllowMachineSpecificFields, AllowSlit, "
+      "EncoderCircum, EncoderPulses, EncoderPhasen, PartialStrip, PartialGap, HalfStrip, "
+      "MinUsageLimit, PreDevName, PreDevType, PreNeedStop, PreDevDist, PreWaitTime, PreRestTime, "
+      "PreDelay, PrePulseLen, PreSignalPulse, PreAnswerPulse, FontSetting, NoJobFile, "
+      "JobkeyDeleteStart, ArtNoIsPos, WpcsUtf8, DirectFontAssign, AllowCommaFNames, "
+      "TopWinBeyond14x) values (5002, 3, 'Excel', '" + out + "xls/', '', 'TExportExcel', '', "
+      "'*.csv', 1, 0, 0, 1, 0, 0, 0, 0, 125, 2000, 2, 40, 1, 15, 50, '', 0, 0, 400, 5, 0, 0, 20, "
+      "0, 1, '', 0, 1, 0, 0, 0, 0, 0)");
+  std::vector<std::string> args = ExampleArgs(ExampleFile(), "beispiel NACH artikel");
+  args[1] = "-machine=Excel";
+  const TRun run = Run(args);
+  ASSERT_EQ(run.exitStatus, 0) << run.err << LogSince(0);
+  EXPECT_NE(run.err.find("5 written in 3 lists"), std::string::npos) << run.err;
+  const struct {
+    const char* file;
+    int wires;
+    const char* firstLabel;
+  } lists[] = {{"K100.xls", 2, "T\xFCrkontakt links"}, {"K101.xls", 2, "Sitzheizung"},
+               {"K102.xls", 1, "Au\xDF" "enspiegel"}};
+  for (const auto& l : lists) {
+    TExcelImport excel(out + "xls/" + l.file);
+    excel.SetActiveTable(excel.GetTableName(0));
+    EXPECT_EQ(excel.LastRow(), l.wires) << l.file;
+    EXPECT_EQ(excel.GetCell(0, 0), "Label") << l.file;
+    EXPECT_EQ(excel.GetCell(0, 1), l.firstLabel) << l.file;
+  }
+  EXPECT_FALSE(fs::exists(out + "job"));
+
+  // A workbook that cannot be written ends the run cancelled; the list
+  // before it stays written, the lists after it are not.
+  fs::remove(out + "xls/K100.xls");
+  fs::remove(out + "xls/K101.xls");
+  fs::remove(out + "xls/K102.xls");
+  fs::create_directories(out + "xls/K101.xls");
+  const TRun failed = Run(args);
+  EXPECT_EQ(failed.exitStatus, 255) << failed.err;
+  EXPECT_NE(failed.err.find("K101.xls"), std::string::npos) << failed.err;
+  EXPECT_TRUE(fs::exists(out + "xls/K100.xls"));
+  EXPECT_FALSE(fs::exists(out + "xls/K102.xls"));
 }
 
 }  // namespace

@@ -28,7 +28,10 @@ TEST_F(RegisterExportersTest, KappaMachinesInTheirPlaces) {
   const TExpected expected[] = {{"TKappa240", "KappaWin 240 - Files", 3},
                                 {"TKappa235", "KappaWin 235 - Files", 2},
                                 {"TKappa225", "KappaWin 225 - Files", 1}};
-  ASSERT_EQ(ExportPlugins().Count(), 3);
+  // The Kappa machines first; the Excel workbooks take the place after the
+  // formats not built yet.
+  ASSERT_EQ(ExportPlugins().Count(), 4);
+  EXPECT_EQ(ExportPlugins().Item(3).Name, "TExportExcel");
   for (int i = 0; i < 3; ++i) {
     const TExportPluginClass& c = ExportPlugins().Item(i);
     EXPECT_EQ(c.Name, expected[i].name);

@@ -88,8 +88,9 @@ TEST(TCSVImportClass, ClaimsCsvFilesOfPrintableText) {
 TEST(TCSVImportClass, RegisteredFirstAndChosenForPlainText) {
   RegisterImportPlugins();
   RegisterImportPlugins();  // again: the same registry
-  ASSERT_EQ(ImportPlugins().Count(), 1);
+  ASSERT_EQ(ImportPlugins().Count(), 2);
   EXPECT_EQ(ImportPlugins().Item(0).Name, "TCSVImport");
+  EXPECT_EQ(ImportPlugins().Item(1).Name, "TExcelImport");
 
   test::TempDir dir;
   test::WriteFile(dir / "list.csv", "Art;Len\r\n");
