@@ -626,7 +626,7 @@ std::string TAppTasks::SaveSchemesDb() {
     throw;
   }
   if (connection) connection->SetConnected(true);
-  LogInfo(kSource, "Einstellungen gesichert: " + target);
+  LogInfo(kSource, "Einstellungen gesichert: " + PathToText(target));
   return target;
 }
 

@@ -26,8 +26,9 @@ std::string Reason(int error) {
   return std::generic_category().message(error);
 }
 
+// Messages are texts: the path in them as PathToText shows it.
 [[noreturn]] void ThrowFileError(const char* action, const std::string& path, int error) {
-  throw std::runtime_error(std::string(action) + " \"" + path + "\": " + Reason(error));
+  throw std::runtime_error(std::string(action) + " \"" + PathToText(path) + "\": " + Reason(error));
 }
 
 // Bytes of the target's name kept in a temporary file's name: with the dot and
@@ -185,7 +186,7 @@ std::string ReadFileBytes(const std::string& path, size_t maxBytes) {
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     if (S_ISDIR(st.st_mode)) ThrowFileError("Cannot read", path, EISDIR);
-    throw std::runtime_error("Cannot read \"" + path + "\": not a regular file");
+    throw std::runtime_error("Cannot read \"" + PathToText(path) + "\": not a regular file");
   }
   bytes.reserve(std::min(static_cast<size_t>(st.st_size), maxBytes));
   char buffer[65536];
@@ -215,7 +216,7 @@ std::string TextToPath(std::string_view text) { return Cp1252ToUtf8(text); }
 // TAtomicFile
 
 EFileWriteError::EFileWriteError(const std::string& path, int error)
-    : std::runtime_error("Cannot write \"" + path + "\": " + Reason(error)),
+    : std::runtime_error("Cannot write \"" + PathToText(path) + "\": " + Reason(error)),
       path_(path),
       error_(error) {}
 
