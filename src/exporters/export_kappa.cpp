@@ -466,9 +466,14 @@ void TKappaExport::StartRun() {
 }
 
 std::string TKappaExport::JobFileName(std::string_view listName) const {
-  if (listName.empty()) listName = Name;
-  const std::string name = AllowSubdirs ? std::string(listName) : LastPathElement(listName);
-  return ExportFileName(name, AllowSubdirs, AllowCommaFNames);
+  // A list without a name, or one whose name leaves no file name ("K1\"
+  // without subfolders), is named after the exporter.
+  for (const std::string_view name : {listName, std::string_view(Name)}) {
+    const std::string element = AllowSubdirs ? std::string(name) : LastPathElement(name);
+    std::string cleaned = ExportFileName(element, AllowSubdirs, AllowCommaFNames);
+    if (cleaned.find_first_not_of('\\') != std::string::npos) return cleaned;
+  }
+  return ExportFileName(Name, false, AllowCommaFNames);
 }
 
 std::string TKappaExport::JobFilePath(std::string_view listName) const {
@@ -620,7 +625,8 @@ void TKappaExport::WriteItem(TKappaSinglewire& wire) {
 
 void TKappaExport::ForceValidMaterial(const TImportWire& wire) {
   const std::string name = Trim(wire.GetMaterialNumber());
-  if (name.empty()) {
+  // "GRP\" names no material file either.
+  if (name.empty() || MaterialFileName(name).empty()) {
     LogLevel(llWarn, "TKappaExport.ForceValidMaterial", "Kappa-Materialname ist ungueltig (leer)");
     return;
   }

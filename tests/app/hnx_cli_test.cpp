@@ -489,6 +489,9 @@ TEST_F(HnxCli, MachineFilesLandUnderTheNamesTheListsGive) {
       {"slash in an article", "TSplitOnArticleChange", true,
        {{"A/1", "M", "first"}, {"B", "M", "second"}, {"C", "M", "third"}},
        {"job/A_1.job", "job/B.job", "job/C.job", "wire/M.wre"}},
+      {"names that leave no file name", "TSplitOnArticleChangeSetListname", false,
+       {{"K1\\", "GRP\\", "first"}, {"K2", "M", "second"}},
+       {"job/t.job", "job/K2.job", "wire/M.wre"}},  // the exporter's own name
       {"material of a group", "", false, {{"K1", "GRP\\M1", "first"}}, {"job/T.job", "wire/M1.wre"}},
       {"material of a group, subfolders", "", true, {{"K1", "GRP\\M1", "first"}},
        {"job/T.job", "wire/M1.wre"}},
@@ -515,8 +518,10 @@ TEST_F(HnxCli, MachineFilesLandUnderTheNamesTheListsGive) {
       for (size_t at = bytes.find("\r\nLabel="); at != std::string::npos;
            at = bytes.find("\r\nLabel=", at + 1))
         ++wires;
+      // A material name that leaves no file name ("GRP\\") names none.
       const std::string material = KeyValue(bytes, "Wire");
-      EXPECT_TRUE(tree.count("wire/" + Cp1252ToUtf8(material) + ".wre")) << name << ": " << material;
+      if (!material.empty())
+        EXPECT_TRUE(tree.count("wire/" + Cp1252ToUtf8(material) + ".wre")) << name << ": " << material;
     }
     EXPECT_EQ(wires, c.rows.size());
     EXPECT_NE(run.err.find(std::to_string(c.rows.size()) + " written in " + std::to_string(jobs) +
@@ -540,7 +545,7 @@ TEST_F(HnxCli, HostileNamesTogether) {
       {"K:100", "M.1"},     {"X:100", "M,1"},          {"A\\1", "M/1"},
       {"B/2", "GRP\\M1"},   {"w-\xE4\xF6\xFC", "M"},   {"..\\..\\x", "..\\..\\y"},
       {longName, longName}, {longName + "B", "M"},      {"\\\\server\\share\\y", "C:\\m"},
-      {"C:\\z", "M"},       {"a\x1B" "b", "M\x7F"},     {"last", "M"}};
+      {"C:\\z", "GRP\\"},       {"a\x1B" "b", "M\x7F"},     {"last", "M"}};
   const std::string file = root / "hostile.csv";
   test::WriteFile(file, WireList(rows));
   const TRun run = Run(ExampleArgs(file));
