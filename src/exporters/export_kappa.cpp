@@ -507,7 +507,8 @@ void TKappaExport::SetDefaultArticle(const std::string& article) {
       ErrorSystem().DisplayMessageFmtAbort(165, 5, {article, PathToText(path)}, this);
     if (FileSizeOf(path) > 65536)
       LogLevel(llWarn, kSource,
-               "File:" + PathToText(path) + " is larger than 65536 bytes! Windows may fail on this...");
+               "File:" + PathToText(path) +
+                   " is larger than 65536 bytes! Windows may fail on this...");
     const TKappaIniFile ini(path);
     std::unique_ptr<TKappaSinglewire> pattern = NewDefaultWire();
     pattern->LoadWireFromJob(ini, 1);

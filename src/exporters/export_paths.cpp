@@ -43,8 +43,15 @@ bool PartTooLong(std::string_view name, size_t extSize) {
 
 bool IsUnnamedByte(char c) {
   switch (static_cast<unsigned char>(c)) {
-    case 0x7F: case 0x81: case 0x8D: case 0x8F: case 0x90: case 0x9D: return true;
-    default: return false;
+    case 0x7F:
+    case 0x81:
+    case 0x8D:
+    case 0x8F:
+    case 0x90:
+    case 0x9D:
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -97,7 +97,8 @@ void TWOIniFile::WriteString(std::string_view section, std::string_view key,
   std::string cleaned(value);
   std::replace_if(cleaned.begin(), cleaned.end(), IsControlChar, ' ');
   LogWarn("TWOIniFile.WriteString", "Steuerzeichen im Wert von [" + std::string(section) + "] " +
-                                        std::string(key) + " durch Leerzeichen ersetzt: " + cleaned);
+                                        std::string(key) +
+                                        " durch Leerzeichen ersetzt: " + cleaned);
   WriteLine(section, key, cleaned);
 }
 

@@ -295,7 +295,8 @@ void TAtomicFile::Commit(bool noReplace) {
   temp_.clear();
   // Make the rename itself durable; the content already is.
   const std::string folder = ExtractFilePath(path_);
-  const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirFd =
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);

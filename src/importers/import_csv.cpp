@@ -243,8 +243,9 @@ void TAsciiMap::LoadFromIni(const std::string& fileName, const std::string& sect
   for (int n = 0; n < 256; ++n) {
     const int value = ini.ReadInteger(section, std::to_string(n), map_[static_cast<size_t>(n)]);
     if (value < 0 || value > 255) {
-      LogWarn("TAsciiMap.LoadFromIni", PathToText(fileName) + ": [" + section + "] " + std::to_string(n) + "=" +
-                                           std::to_string(value) + " ignoriert");
+      LogWarn("TAsciiMap.LoadFromIni", PathToText(fileName) + ": [" + section + "] " +
+                                           std::to_string(n) + "=" + std::to_string(value) +
+                                           " ignoriert");
       continue;
     }
     map_[static_cast<size_t>(n)] = static_cast<uint8_t>(value);

@@ -26,8 +26,8 @@ constexpr size_t kMaxCsvCells = kMaxCsvColumnIndex + 1;
 // and stays split until another line is read.
 //
 // Texts are Windows-1252, as the file's bytes are in an older file; a UTF-8
-// file is converted when it is read (CsvFileText). Lines end at CR, LF or CR LF; a last line without line end is a
-// line, a final line end adds none. Cells are separated by ";" with no regard
+// file is converted when it is read (CsvFileText). Lines end at CR, LF or
+// CR LF; a last line without line end is a line, a final line end adds none. Cells are separated by ";" with no regard
 // for quotes, so a quoted value holding the separator gives two cells (stored
 // schemes count their columns this way). With a quote character set, a value
 // that begins and ends with it is unquoted.

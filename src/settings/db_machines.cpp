@@ -187,7 +187,8 @@ void TDBMachines::dstAfterInsert(TRecordSet& ds) {
   if (!NewMachineContext.ProgramDir.empty()) {
     const std::string programDir = IncludeTrailingPathDelimiter(NewMachineContext.ProgramDir);
     const std::string examples = programDir + "Examples/";
-    ds.FieldByName("ImportDir").SetAsString(PathToText(DirectoryExists(examples) ? examples : programDir));
+    ds.FieldByName("ImportDir")
+        .SetAsString(PathToText(DirectoryExists(examples) ? examples : programDir));
   }
   if (!NewMachineContext.DefaultFileMask.empty())
     ds.FieldByName("DefaultFilemask").SetAsString(NewMachineContext.DefaultFileMask);
