@@ -2,6 +2,7 @@
 // HOME and data directory, as a user would from a shell.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -62,12 +63,12 @@ class HnxCli : public ::testing::Test {
     test::WriteFile(data + "/hnx.ini", "[harnex]\r\nLanguageID=2057\r\n");
   }
 
-  TRun Run(const std::vector<std::string>& args) {
-    const std::string outFile = root / "stdout.txt", errFile = root / "stderr.txt";
+  // Starts the program; 0 when it cannot be started.
+  pid_t Start(const std::vector<std::string>& args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, OutFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, ErrFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, root.str().c_str());
     std::vector<char*> argv{const_cast<char*>(kBinary.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -76,21 +77,30 @@ class HnxCli : public ::testing::Test {
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     pid_t pid = 0;
-    TRun run;
     const int rc = posix_spawn(&pid, kBinary.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
       ADD_FAILURE() << "cannot start " << kBinary;
-      return run;
+      return 0;
     }
+    return pid;
+  }
+
+  TRun Wait(pid_t pid) {
+    TRun run;
+    if (pid == 0) return run;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
     }
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    run.out = test::ReadFile(outFile);
-    run.err = test::ReadFile(errFile);
+    run.out = test::ReadFile(OutFile());
+    run.err = test::ReadFile(ErrFile());
     return run;
   }
+
+  TRun Run(const std::vector<std::string>& args) { return Wait(Start(args)); }
+  std::string OutFile() const { return root / "stdout.txt"; }
+  std::string ErrFile() const { return root / "stderr.txt"; }
 
   // The first start creates the settings database; the example settings follow.
   void CreateExampleSettings() {
@@ -676,6 +686,37 @@ TEST_F(HnxCli, LeftoversOfAKilledRunAreRemoved) {
   for (const std::string& name : old) EXPECT_FALSE(fs::exists(out + name)) << name;
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(out + name)) << name;
   EXPECT_NE(Log().find("abgebrochenen Laufs entfernt"), std::string::npos);
+}
+
+// The same with a run really killed while it writes its job: what it leaves
+// behind is recognised as its own by the next run (made old by hand here).
+TEST_F(HnxCli, JobOfARunKilledWhileWritingIsCleanedUpLater) {
+  CreateExampleSettings();
+  ChangeSettings("update convertschemes set MaxSequence = 0 where TABLENAME = 'Beispiel'");
+  std::vector<TRow> rows(20000, TRow{"K1", "M", "W", "500", "X1", "X2"});
+  const std::string big = root / "big.csv";
+  test::WriteFile(big, WireList(rows));
+  const pid_t pid = Start(ExampleArgs(big));
+  ASSERT_NE(pid, 0);
+  // Killed as soon as the job's temporary file is there.
+  std::string leftover;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (leftover.empty() && std::chrono::steady_clock::now() < deadline) {
+    if (fs::exists(out + "job"))
+      for (const auto& entry : fs::directory_iterator(out + "job"))
+        if (entry.path().filename().string().rfind(".BIG.job.tmp", 0) == 0) leftover = entry.path();
+    if (leftover.empty()) usleep(1000);
+  }
+  kill(pid, SIGKILL);
+  const TRun killed = Wait(pid);
+  ASSERT_FALSE(leftover.empty()) << "no temporary job file seen; exit " << killed.exitStatus;
+  ASSERT_EQ(killed.exitStatus, 1000 + SIGKILL);
+  ASSERT_TRUE(fs::exists(leftover));
+  EXPECT_FALSE(fs::exists(out + "job/BIG.job"));
+
+  fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::hours(2));
+  ASSERT_EQ(Run(ExampleArgs(ExampleFile())).exitStatus, 0);
+  EXPECT_FALSE(fs::exists(leftover));
 }
 
 // A wire list saved as UTF-8 gives the job the Windows-1252 file gives.
