@@ -8,7 +8,7 @@ PACKAGES=(
   libsqlite3-dev libzip-dev libpugixml-dev libfreexl-dev libgsf-1-dev
   gettext zip unzip
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-translations-l10n
+  qt6-base-dev qt6-translations-l10n fonts-dejavu-core
   sqlite3 time
 )
 

@@ -176,6 +176,7 @@ uint8_t TConverter::Run() {
   try {
     ResetStatistics();
     Progress();
+    exportPlugin_->BeginConversion();
     NewLists();
     mapEvents_.OnSourceValue = OnSourceValue;
     fieldMap_->PrepareConversion(*importPlugin_);

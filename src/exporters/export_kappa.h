@@ -250,6 +250,9 @@ class TKappaExport : public TExportPluginOf<TKappaExport> {
   // failure discards the unfinished job file.
   void WriteWireData(TImportWire& wire) override;
   std::unique_ptr<TImportList> CreateList() override;
+  // Forgets the material files of earlier runs: a new run may write to
+  // another folder, or a file may have gone since.
+  void BeginConversion() override { knownMaterials_.clear(); }
   bool ListExists(const std::string& listName) override;
   bool WireExists(const std::string&) override { return false; }
   // Puts the finished job file in place of any earlier one.

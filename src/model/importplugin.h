@@ -166,6 +166,10 @@ class TExportPlugin : public TObject {
   virtual bool ListExists(const std::string& listName) = 0;
   virtual bool WireExists(const std::string& articleNo) = 0;
   virtual void CloseList(TImportList& list) {}
+  // A new conversion begins with this plug-in: whatever it remembered of an
+  // earlier run (files checked or written) is forgotten. The driver calls it
+  // at the start of every run.
+  virtual void BeginConversion() {}
   // The list's writing ended early (a stop, or WriteListData failed). The base
   // closes it as usual; a plug-in whose files would be incomplete discards them.
   virtual void CancelList(TImportList& list) { CloseList(list); }
