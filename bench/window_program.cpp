@@ -75,7 +75,7 @@ void PrepareData(const std::string& work) {
   const pid_t child = fork();
   if (child == 0) {
     hnx::ErrorSystem().OnDisplay = hnx::TAppTasks::NoGuiDisplay;
-    { hnx::TProgramSetup setup; hnx::TAppTasks tasks(setup); }
+    { hnx::TProgramSetup setup("hnx"); hnx::TAppTasks tasks(setup); }
     _exit(0);
   }
   int status = 0;
@@ -124,7 +124,9 @@ double StartupOf(const std::string& program, const std::vector<std::string>& arg
 // The child of the start-up measurement: the windowed program, which ends at
 // the first paint of its main window.
 int StartupChild(int argc, char** argv) {
-  return hnx::RunWindowedProgram(argc, argv, [](hnx::TMainForm& form) {
+  hnx::TWindowedOptions options;
+  options.ProgramName = "hnx";
+  options.Shown = [](hnx::TMainForm& form) {
     struct TFirstPaint : QObject {
       bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint && !done) {
@@ -141,7 +143,8 @@ int StartupChild(int argc, char** argv) {
     auto* filter = new TFirstPaint;
     filter->setParent(&form);
     form.installEventFilter(filter);
-  });
+  };
+  return hnx::RunWindowedProgram(argc, argv, options);
 }
 
 // The example's columns; lengths, strips and texts vary.
@@ -185,7 +188,7 @@ double ConversionChild(TRun mode, const std::string& list, const std::string& wo
       char* argv[] = {name, nullptr};
       QApplication app(argc, argv);
       hnx::ErrorSystem().OnDisplay = hnx::TAppTasks::NoGuiDisplay;
-      hnx::TProgramSetup setup;
+      hnx::TProgramSetup setup("hnx");
       hnx::TAppTasks tasks(setup);
       tasks.Interactive = true;
       tasks.SelectMachine("Kappa 240");
@@ -216,7 +219,7 @@ double ConversionChild(TRun mode, const std::string& list, const std::string& wo
                       const_cast<char*>("-machine=Kappa 240"), const_cast<char*>(import.c_str()),
                       const_cast<char*>("-schema=Beispiel"), nullptr};
       hnx::SetCommandLine(5, argv);
-      hnx::TProgramSetup setup;
+      hnx::TProgramSetup setup("hnx");
       hnx::TAppTasks tasks(setup);
       const Clock::time_point t0 = Clock::now();
       tasks.RunCommandLine();

@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "message: %s\n", text.c_str());
     return mrOk;
   };
-  TProgramSetup setup;
+  TProgramSetup setup("hnx");  // the data directory's hnx.ini and hnx.sqb
   setup.JustInstalled = false;
   setup.LanguageID = 2057;
   SelectWindowsLanguage(2057);

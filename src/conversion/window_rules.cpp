@@ -56,13 +56,6 @@ TOverviewButtons OverviewButtons(uint16_t accessValue, uint8_t editRights, bool 
   return b;
 }
 
-std::string FitColumnTitle(const std::string& label, int left, int right, int imageWidth,
-                           const std::function<int(const std::string&)>& width) {
-  std::string text = label;
-  while (!text.empty() && width(text) + left + imageWidth + 2 > right) text.pop_back();
-  return text;
-}
-
 std::string ProgressStatusText(const TConvertStatistics& s) {
   switch (s.Phase) {
     case cpReading: return Translate("Conversion: Reading...");

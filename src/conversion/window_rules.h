@@ -55,11 +55,6 @@ struct TOverviewButtons {
 TOverviewButtons OverviewButtons(uint16_t accessValue, uint8_t editRights, bool deleteAllowed,
                                  bool hasEditCallback, bool hasNewCallback);
 
-// The title of the sorted column: the label shortened one character at a time
-// from the end until width(label) + left + imageWidth + 2 <= right.
-std::string FitColumnTitle(const std::string& label, int left, int right, int imageWidth,
-                           const std::function<int(const std::string&)>& width);
-
 // ---------------------------------------------------------------------------
 // Main window
 

@@ -20,7 +20,7 @@ TdlgAskOverwrite::TdlgAskOverwrite(QWidget* parent) : TDlgAbstract(parent) {
   lbQuestion->setWordWrap(true);
   lbQuestion->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   auto* layout = new QHBoxLayout(PanDetails());
-  layout->addWidget(picture, 0, Qt::AlignTop);
+  layout->addWidget(picture, 0, Qt::AlignVCenter);
   layout->addWidget(lbQuestion, 1);
 
   btYes = AddButton("btYes", "Yes", mrYes);

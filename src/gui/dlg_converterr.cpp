@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -62,11 +64,18 @@ TDlgConvertErr::TDlgConvertErr(QWidget* parent) : TDlgAbstract(parent) {
   sgDataPreview->verticalHeader()->hide();
   sgDataPreview->horizontalHeader()->setDefaultSectionSize(64);
   sgDataPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  sgDataPreview->setFixedHeight(2 * sgDataPreview->verticalHeader()->defaultSectionSize() + 24);
+  sgDataPreview->setWordWrap(false);
+  sgDataPreview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  sgDataPreview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Two rows and the scroll bar for wide tables, nothing more.
+  sgDataPreview->setFixedHeight(2 * sgDataPreview->verticalHeader()->defaultSectionSize() +
+                                sgDataPreview->horizontalScrollBar()->sizeHint().height() +
+                                2 * sgDataPreview->frameWidth());
 
   edOriginalValue = new QLineEdit(this);
   edOriginalValue->setObjectName("edOriginalValue");
   edOriginalValue->setEnabled(false);
+  KeepTextReadable(edOriginalValue);
   edNewValue = new QLineEdit(QStringLiteral("0"), this);
   edNewValue->setObjectName("edNewValue");
   auto* values = new QGridLayout;
@@ -85,7 +94,6 @@ TDlgConvertErr::TDlgConvertErr(QWidget* parent) : TDlgAbstract(parent) {
   layout->addLayout(top);
   layout->addWidget(sgDataPreview);
   layout->addLayout(values);
-  layout->addStretch(1);
 
   btRepeat = AddButton("btRepeat", "Repeat", mrRetry);
   TrHint(btRepeat, "Repeats Conversion with the contents of field \"new value\"");
@@ -98,6 +106,8 @@ TDlgConvertErr::TDlgConvertErr(QWidget* parent) : TDlgAbstract(parent) {
   AddCancelButton(btDontApply);
   AddCancelButton(btCancel);
   FormCreate();
+  // The content needs less than the designed height: no empty band above the buttons.
+  resize(width(), std::min(height(), sizeHint().height()));
 }
 
 void TDlgConvertErr::SetError(int row, int column, const std::vector<std::string>& rowValues,
@@ -123,6 +133,10 @@ void TDlgConvertErr::SetError(int row, int column, const std::vector<std::string
     sgDataPreview->setItem(1, c, new QTableWidgetItem(
                                      c < static_cast<int>(rowValues.size()) ? ToQt(rowValues[c]) : QString()));
   }
+  // Every caption readable; the width rule below still counts in default columns.
+  sgDataPreview->resizeColumnsToContents();
+  for (int c = 0; c < columns; ++c)
+    sgDataPreview->setColumnWidth(c, std::clamp(sgDataPreview->columnWidth(c), 40, 180));
   if (column >= 0 && column < columns) {
     sgDataPreview->setCurrentCell(1, column);
     sgDataPreview->scrollToItem(sgDataPreview->item(1, column));

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "conversion/setup.h"
 #include "gui/gui_support.h"
@@ -45,6 +46,7 @@ TDlgConvertSettings::TDlgConvertSettings(QWidget* parent) : TDlgAbstract(parent)
   vleFileMasks->setSelectionBehavior(QAbstractItemView::SelectRows);
   vleFileMasks->setSelectionMode(QAbstractItemView::SingleSelection);
   vleFileMasks->setColumnWidth(0, 89);
+  vleFileMasks->setWordWrap(false);
   vleFileMasks->horizontalHeader()->setStretchLastSection(true);
   btDelete = new QPushButton(masks);
   btDelete->setObjectName("btDelete");
@@ -163,6 +165,9 @@ void TDlgConvertSettings::FilterToFileMasks(const std::string& filter) {
     vleFileMasks->setItem(row, 0, new QTableWidgetItem(ToQt(name)));
     vleFileMasks->setItem(row, 1, new QTableWidgetItem(ToQt(mask)));
   }
+  // Names wider than the designed 89 pixels are shown whole.
+  vleFileMasks->resizeColumnToContents(0);
+  vleFileMasks->setColumnWidth(0, std::clamp(vleFileMasks->columnWidth(0), 89, 260));
 }
 
 std::vector<TFileMask> TDlgConvertSettings::FileMasks() const {

@@ -5,8 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -20,78 +18,6 @@
 
 namespace hnx {
 
-namespace {
-
-// An arrow of the sorted column's title, pointing up (ascending) or down.
-QPixmap ArrowPixmap(bool up) {
-  QPixmap pixmap(9, 9);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  if (up) {
-    path.moveTo(4.5, 1);
-    path.lineTo(8.5, 7.5);
-    path.lineTo(0.5, 7.5);
-  } else {
-    path.moveTo(0.5, 1.5);
-    path.lineTo(8.5, 1.5);
-    path.lineTo(4.5, 8);
-  }
-  path.closeSubpath();
-  p.fillPath(path, QColor(64, 64, 64));
-  return pixmap;
-}
-
-}  // namespace
-
-// The grid's title row: the title of the module's sort column carries the
-// arrow of the direction and its label, shortened to fit beside it.
-class TOverviewHeader : public QHeaderView {
- public:
-  explicit TOverviewHeader(TDlgAbstractDBOverview& dialog)
-      : QHeaderView(Qt::Horizontal), dialog_(dialog) {
-    setSectionsClickable(true);
-    setSectionsMovable(true);
-    setHighlightSections(false);
-  }
-
- protected:
-  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
-    const TDBAbstract* module = dialog_.Module();
-    const TRecordSetModel* model = dialog_.GridModel();
-    if (!module || !model || module->SortField.empty() ||
-        model->ColumnOfField(module->SortField) != logicalIndex) {
-      QHeaderView::paintSection(painter, rect, logicalIndex);
-      return;
-    }
-    // The normal section without its text, then arrow and label.
-    QStyleOptionHeader opt;
-    initStyleOption(&opt);
-    opt.rect = rect;
-    opt.section = logicalIndex;
-    opt.text.clear();
-    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
-    const QPixmap& arrow = dialog_.ImageListArrow[module->SortDirection == 1 ? 0 : 1];
-    const int left = rect.left() + 2;
-    painter->drawPixmap(left, rect.top() + (rect.height() - arrow.height()) / 2, arrow);
-    const QFontMetrics metrics(font());
-    const std::string label =
-        FromQt(model->headerData(logicalIndex, Qt::Horizontal).toString());
-    const std::string fitted = FitColumnTitle(
-        label, left, rect.right() - 1, arrow.width(),
-        [&](const std::string& text) { return metrics.horizontalAdvance(ToQt(text)); });
-    painter->save();
-    painter->setPen(palette().color(QPalette::ButtonText));
-    painter->drawText(QRect(left + arrow.width() + 2, rect.top(), rect.width(), rect.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, ToQt(fitted));
-    painter->restore();
-  }
-
- private:
-  TDlgAbstractDBOverview& dialog_;
-};
-
 TDlgAbstractDBOverview::TDlgAbstractDBOverview(QWidget* parent) : TDlgAbstract(parent) {
   setObjectName("DlgAbstractDBOverview");
   TrCaption("Overview of data");
@@ -99,8 +25,6 @@ TDlgAbstractDBOverview::TDlgAbstractDBOverview(QWidget* parent) : TDlgAbstract(p
   QFont f = font();
   f.setPixelSize(13);
   setFont(f);
-  ImageListArrow[0] = ArrowPixmap(true);
-  ImageListArrow[1] = ArrowPixmap(false);
 
   btNew = AddButton("btNew", "New", mrNone, true);
   TrHint(btNew, "Create new substitution list");
@@ -128,8 +52,14 @@ TDlgAbstractDBOverview::TDlgAbstractDBOverview(QWidget* parent) : TDlgAbstract(p
 
   gridDB = new QTableView(PanDetails());
   gridDB->setObjectName("gridDB");
-  header_ = new TOverviewHeader(*this);
-  gridDB->setHorizontalHeader(header_);
+  // The title of the sorted column carries the arrow of its direction.
+  header_ = gridDB->horizontalHeader();
+  header_->setSectionsClickable(true);
+  header_->setSectionsMovable(true);
+  header_->setSortIndicatorShown(true);
+  header_->setSortIndicator(-1, Qt::AscendingOrder);
+  header_->setStretchLastSection(true);
+  header_->setHighlightSections(false);
   gridDB->setEditTriggers(QAbstractItemView::NoEditTriggers);
   gridDB->setSelectionBehavior(QAbstractItemView::SelectRows);
   gridDB->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -191,6 +121,7 @@ void TDlgAbstractDBOverview::SetModule(TDBAbstract* module) {
               if (current.isValid() && model_) model_->SetCurrentRow(current.row());
             });
     gridDB->resizeColumnsToContents();
+    ShowSortArrow();
     SelectCurrentRow();
   }
   UpdateButtons();
@@ -246,7 +177,15 @@ void TDlgAbstractDBOverview::TitleClick(int column) {
   const int field = model_->FieldOfColumn(column);
   if (field < 0) return;
   module_->SortByField(module_->RecordSet().Field(field).FieldName(), 0);
-  header_->viewport()->update();
+  ShowSortArrow();
+}
+
+void TDlgAbstractDBOverview::ShowSortArrow() {
+  const int column = module_ && model_ && !module_->SortField.empty()
+                         ? model_->ColumnOfField(module_->SortField)
+                         : -1;
+  header_->setSortIndicator(column, module_ && module_->SortDirection == 2 ? Qt::DescendingOrder
+                                                                           : Qt::AscendingOrder);
 }
 
 bool TDlgAbstractDBOverview::eventFilter(QObject* watched, QEvent* event) {

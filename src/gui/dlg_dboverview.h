@@ -17,7 +17,6 @@
 // it; the sort asks its SortByField.
 #pragma once
 
-#include <QPixmap>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +24,7 @@
 
 #include "gui/form_abstract.h"
 
+class QHeaderView;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -33,7 +33,6 @@ namespace hnx {
 
 class TDBAbstract;
 class TRecordSetModel;
-class TOverviewHeader;
 
 class TDlgAbstractDBOverview : public TDlgAbstract {
   Q_OBJECT
@@ -52,8 +51,6 @@ class TDlgAbstractDBOverview : public TDlgAbstract {
   QLabel* lbSearch = nullptr;
   QLineEdit* edProductSearch = nullptr;
   QTableView* gridDB = nullptr;
-  // The arrows of the sorted column's title: 0 ascending, 1 descending.
-  QPixmap ImageListArrow[2];
 
   TNewEntryEvent OnNewEntry;
   TEditEntryEvent OnEditEntry;
@@ -81,7 +78,9 @@ class TDlgAbstractDBOverview : public TDlgAbstract {
   bool DeleteActs() const { return deleteActs_; }
 
   // A click on the title of a column: sorts by its field, toggling the
-  // direction. Raises "NoDataSourceError" without a module.
+  // direction; the title shows the direction's arrow. Raises
+  // "NoDataSourceError" without a module, "NoDatasetError" when its record
+  // set is closed; a click that ends a column move (ColumnMoved) does not sort.
   void TitleClick(int column);
 
  protected:
@@ -92,10 +91,11 @@ class TDlgAbstractDBOverview : public TDlgAbstract {
   void SearchChanged(const QString& text);
   void NewClick();
   void SelectCurrentRow();
+  void ShowSortArrow();
 
   TDBAbstract* module_ = nullptr;
   std::unique_ptr<TRecordSetModel> model_;
-  TOverviewHeader* header_ = nullptr;
+  QHeaderView* header_ = nullptr;
   uint8_t editRights_ = 0;
   bool deleteAllowed_ = false;
   bool editActs_ = false;

@@ -27,6 +27,7 @@ TDlgInputBox::TDlgInputBox(QWidget* parent) : TDlgAbstract(parent) {
   layout->addWidget(lbComment, 1);
   layout->addWidget(lbPrompt);
   layout->addWidget(edValue);
+  layout->addStretch(0);
 
   btOK = AddButton("btOK", "OK", mrNone);
   btCancel = AddButton("btCancel", "Cancel", mrCancel);
@@ -34,6 +35,17 @@ TDlgInputBox::TDlgInputBox(QWidget* parent) : TDlgAbstract(parent) {
   AddCancelButton(btCancel);
   connect(btOK, &QPushButton::clicked, this, &TDlgInputBox::OkClick);
   FormCreate();
+}
+
+void TDlgInputBox::showEvent(QShowEvent* event) {
+  // Without a comment its band would stay empty.
+  const bool comment = !lbComment->text().isEmpty();
+  lbComment->setVisible(comment);
+  if (!comment) {
+    layout()->activate();
+    resize(width(), sizeHint().height());
+  }
+  TDlgAbstract::showEvent(event);
 }
 
 void TDlgInputBox::OkClick() {

@@ -31,6 +31,9 @@ class TDlgInputBox : public TDlgAbstract {
 
   TInputValidator Validator;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void OkClick();
 };

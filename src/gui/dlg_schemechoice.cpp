@@ -13,7 +13,7 @@ namespace hnx {
 TDlgSchemeChoice::TDlgSchemeChoice(QWidget* parent) : TDlgAbstract(parent) {
   setObjectName("DlgSchemeChoice");
   TrCaption("Conversion scheme");
-  resize(420, 180);
+  resize(420, 150);
   lbNote = new QLabel(PanDetails());
   lbNote->setObjectName("lbNote");
   lbNote->setWordWrap(true);

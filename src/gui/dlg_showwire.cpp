@@ -19,6 +19,7 @@ TdlgShowWire::TdlgShowWire(QWidget* parent) : TDlgAbstract(parent) {
     auto* e = new QLineEdit(this);
     e->setObjectName(name);
     e->setEnabled(false);
+    KeepTextReadable(e);
     return e;
   };
   auto label = [this](const char* english, QWidget* buddy) {

@@ -33,6 +33,12 @@ QString TrArg(const char* english, const QString& a1) {
   return text;
 }
 
+void KeepTextReadable(QWidget* edit) {
+  QPalette palette = edit->palette();
+  palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::Active, QPalette::Text));
+  edit->setPalette(palette);
+}
+
 bool IsGuiThread() {
   const QCoreApplication* app = QCoreApplication::instance();
   return app && QThread::currentThread() == app->thread();

@@ -29,6 +29,10 @@ QString Tr(const char* english);
 // The translated text with every "%s" (in order) replaced by the arguments.
 QString TrArg(const char* english, const QString& a1);
 
+// A disabled edit that shows a value: its text stays as readable as an
+// enabled one's (the toolkit greys it out otherwise).
+void KeepTextReadable(QWidget* edit);
+
 // True on the thread that runs the window loop.
 bool IsGuiThread();
 

@@ -381,12 +381,13 @@ void TMainForm::CreateControls() {
     bar->setRange(0, 100);
     bar->setValue(0);
   }
-  auto* bars = new QGridLayout;
-  bars->addWidget(label("Reading of import file", ReadProgressBar), 0, 0);
-  bars->addWidget(ReadProgressBar, 0, 1);
-  bars->addWidget(label("Writing of wire list", WriteProgressBar), 1, 0);
-  bars->addWidget(WriteProgressBar, 1, 1);
-  bars->setColumnStretch(1, 1);
+  // The bars share the input area's columns, so all labels line up.
+  input->addWidget(job, 4, 0, 1, 2);
+  input->addWidget(label("Reading of import file", ReadProgressBar), 5, 0);
+  input->addWidget(ReadProgressBar, 5, 1);
+  input->addWidget(label("Writing of wire list", WriteProgressBar), 6, 0);
+  input->addWidget(WriteProgressBar, 6, 1);
+  input->setVerticalSpacing(8);
 
   auto* stats = new QGroupBox(central);
   stats->setObjectName("gbStatistics");
@@ -408,10 +409,11 @@ void TMainForm::CreateControls() {
   }
   for (int c : {1, 3, 5}) sg->setColumnStretch(c, 1);
 
+  // Space the window has beyond its content goes between the sections.
   auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(10, 10, 10, 10);
   layout->addLayout(input);
-  layout->addWidget(job);
-  layout->addLayout(bars);
+  layout->addStretch(1);
   layout->addWidget(stats);
   layout->addStretch(1);
 
@@ -882,9 +884,9 @@ void SelectToolkitLanguage(int languageId) {
   }
 }
 
-int RunWindowedProgram(int argc, char** argv) { return RunWindowedProgram(argc, argv, nullptr); }
+int RunWindowedProgram(int argc, char** argv) { return RunWindowedProgram(argc, argv, TWindowedOptions()); }
 
-int RunWindowedProgram(int argc, char** argv, const std::function<void(TMainForm&)>& shown) {
+int RunWindowedProgram(int argc, char** argv, const TWindowedOptions& options) {
   QApplication app(argc, argv);
   // Numbers in the core are read with "." whatever the user's locale says.
   std::setlocale(LC_NUMERIC, "C");
@@ -894,7 +896,7 @@ int RunWindowedProgram(int argc, char** argv, const std::function<void(TMainForm
   ErrorSystem().OnDisplay = ShowMessageBox;
   int code = 0;
   try {
-    TProgramSetup setup;
+    TProgramSetup setup(options.ProgramName);
     SelectWindowsLanguage(setup.LanguageID);
     SelectToolkitLanguage(setup.LanguageID);
     TAppTasks tasks(setup);
@@ -905,7 +907,7 @@ int RunWindowedProgram(int argc, char** argv, const std::function<void(TMainForm
       form.ConvertErrorDialog();
       form.AskOverwriteDialog();
       form.show();
-      if (shown) shown(form);
+      if (options.Shown) options.Shown(form);
       code = app.exec();
     }
     // The setup saves the settings file when it goes.

@@ -166,9 +166,14 @@ class TMainForm : public QMainWindow, public TFormAbstract {
 // The windowed program: the setup, the task module, the main window and its
 // dialogs, then the window loop. Answers the process exit code.
 int RunWindowedProgram(int argc, char** argv);
-// The same; shown is called once the main window has been shown (the
-// start-up benchmark measures up to there).
-int RunWindowedProgram(int argc, char** argv, const std::function<void(TMainForm&)>& shown);
+// The same with options for tools that embed the program (the start-up benchmark).
+struct TWindowedOptions {
+  // Names the data directory's files (<name>.ini, <name>.sqb); empty: the executable's name.
+  std::string ProgramName;
+  // Called once the main window has been shown.
+  std::function<void(TMainForm&)> Shown;
+};
+int RunWindowedProgram(int argc, char** argv, const TWindowedOptions& options);
 
 // Switches the toolkit's own texts (standard buttons, file dialog) to the
 // language (1031, 2057, 12); every form then retranslates.

@@ -53,14 +53,6 @@ TEST(OverviewRules, RightsTestDecidesEditAndDeleteButNotNew) {
   }
 }
 
-TEST(OverviewRules, SortedTitleIsShortenedToFitBesideTheArrow) {
-  auto width = [](const std::string& text) { return static_cast<int>(text.size()) * 7; };
-  // left 10 + image 9 + 2: a label of n characters fits while 7n <= right - 21.
-  EXPECT_EQ(FitColumnTitle("Machine", 10, 100, 9, width), "Machine");
-  EXPECT_EQ(FitColumnTitle("Machine name", 10, 70, 9, width), "Machine");
-  EXPECT_EQ(FitColumnTitle("Machine", 10, 20, 9, width), "");
-}
-
 TEST(MainWindowRules, StatusTextByPhase) {
   TConvertStatistics s;
   const struct {

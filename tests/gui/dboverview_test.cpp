@@ -64,26 +64,37 @@ TEST_F(OverviewTest, SearchMovesToTheNearestRowAsTheUserTypes) {
 }
 
 TEST_F(OverviewTest, TitleClicksSortAndToggleButNotRightAfterAMove) {
+  QHeaderView* header = dialog.gridDB->horizontalHeader();
+  EXPECT_EQ(header->sortIndicatorSection(), -1);  // no arrow before a sort
   dialog.TitleClick(NameColumn());
   EXPECT_EQ(lists().SortField, "ListName");
   EXPECT_EQ(lists().SortDirection, 1);
+  EXPECT_EQ(header->sortIndicatorSection(), NameColumn());
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
   std::vector<std::string> names = Names();
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const auto& a, const auto& b) {
     return CompareTextCp1252(a, b) < 0;
   }));
   dialog.TitleClick(NameColumn());
   EXPECT_EQ(lists().SortDirection, 2);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
   std::vector<std::string> reversed = Names();
   EXPECT_EQ(std::vector<std::string>(names.rbegin(), names.rend()), reversed);
 
   // A click that ends a column move does not sort; the next one does.
-  dialog.gridDB->horizontalHeader()->moveSection(0, 1);
+  header->moveSection(0, 1);
   EXPECT_TRUE(dialog.ColumnMoved);
   dialog.TitleClick(NameColumn());
   EXPECT_EQ(lists().SortDirection, 2);
   QTest::qWait(1);
   dialog.TitleClick(NameColumn());
   EXPECT_EQ(lists().SortDirection, 1);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+  // A real click on the title sorts as well.
+  const int x = header->sectionViewportPosition(NameColumn()) + header->sectionSize(NameColumn()) / 2;
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+  EXPECT_EQ(lists().SortDirection, 2);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
   TDlgAbstractDBOverview empty;
   EXPECT_THROW(empty.TitleClick(0), std::logic_error);
