@@ -187,6 +187,7 @@ TEST_F(SetupFixture, ManualFollowsTheLanguageAndTheInstallation) {
   }
   // Installed under a prefix: <prefix>/bin/hnx, <prefix>/share/doc/hnx/.
   TempDir prefix;
+  std::filesystem::create_directories(prefix / "bin");
   setup.ProgramDir = prefix.str() + "/bin/";
   const std::string shared = prefix.str() + "/bin/../share/doc/hnx/Harnex_ENG.html";
   test::WriteFile(prefix / "share/doc/hnx/Harnex_ENG.html", "<html/>");
