@@ -150,7 +150,7 @@ std::string ExitCodeMeaning(int code) {
     case ecProdValues: return "invalid number of pieces or batch size";
     case ecInvalidTarget: return "invalid name of the wire list (empty or ending with \\)";
     case ecAborted: return "stopped by an error outside the conversion (see the log)";
-    case ecNoWindowedProgram: return "the windowed program is not part of this build";
+    case ecNoWindowedProgram: return "the windowed program cannot start: not part of this build, or no display";
     case ecCancelled: return "the conversion ended cancelled (errors in the log)";
     case ecDatabaseInvalid: return "settings database missing and not creatable";
     case ecDatabaseConnection: return "settings database could not be opened";

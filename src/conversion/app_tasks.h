@@ -56,7 +56,7 @@ enum TExitCode : int {
   ecProdValues = 6,      // invalid number of pieces or batch size
   ecInvalidTarget = 7,   // the target name is empty or ends with "\"
   ecAborted = 8,         // an error outside a running conversion (see the log)
-  ecNoWindowedProgram = 9,  // started without -nogui, but this build has no windowed program
+  ecNoWindowedProgram = 9,  // started without -nogui, but no windowed program in this build or no display
   ecCancelled = -1,      // the conversion ended cancelled (errors in the log)
   // Set by the settings database (the program ends while it opens).
   ecDatabaseUpgradeFailed = 1,

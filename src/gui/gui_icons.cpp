@@ -104,13 +104,17 @@ QPixmap ToolPixmap(TToolPicture picture, int size) {
 }  // namespace
 
 QIcon ProgramIcon() {
-  QIcon icon;
-  for (int size : {16, 32, 48, 64, 128, 256}) {
-    QPixmap pixmap = Canvas(size);
-    QPainter p(&pixmap);
-    DrawProgramIcon(p, size);
-    icon.addPixmap(pixmap);
-  }
+  // Drawn once; the sizes a window frame, a task bar and the version dialog ask for.
+  static const QIcon icon = [] {
+    QIcon result;
+    for (int size : {16, 32, 64}) {
+      QPixmap pixmap = Canvas(size);
+      QPainter p(&pixmap);
+      DrawProgramIcon(p, size);
+      result.addPixmap(pixmap);
+    }
+    return result;
+  }();
   return icon;
 }
 

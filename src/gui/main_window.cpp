@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -131,7 +132,6 @@ TMainForm::TMainForm(TAppTasks& tasks, QWidget* parent)
   TFormAbstract::SetHelpViewer(&tasks_.HelpSystem());
   HelpContext = 1;
   progress_ = std::make_unique<TProgressRelay>(*this);
-  setWindowIcon(ProgramIcon());
   resize(778, 600);
   setMinimumSize(640, 480);
   setAcceptDrops(true);
@@ -903,10 +903,19 @@ int RunWindowedProgram(int argc, char** argv, const TWindowedOptions& options) {
     tasks.Interactive = true;
     {
       TMainForm form(tasks);
-      form.ShowWireDialog();
-      form.ConvertErrorDialog();
-      form.AskOverwriteDialog();
       form.show();
+      // The conversion's dialogs are made once the window is up, so it shows sooner.
+      QTimer::singleShot(0, &form, [&form] {
+        form.ShowWireDialog();
+        form.ConvertErrorDialog();
+        form.AskOverwriteDialog();
+      });
+      // "hnx FILE" (the desktop entry's %f): the wire list becomes the source.
+      const QStringList arguments = QApplication::arguments();
+      if (arguments.size() > 1 && !arguments[1].startsWith('-'))
+        RunGuarded(kSource, [&] {
+          if (tasks.SetSourceFile(arguments[1].toStdString())) form.SourceFileChosen();
+        });
       if (options.Shown) options.Shown(form);
       code = app.exec();
     }
