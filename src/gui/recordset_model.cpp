@@ -103,7 +103,6 @@ bool TRecordSetModel::setData(const QModelIndex& index, const QVariant& value, i
   const bool check = role == Qt::CheckStateRole;
   if (!check && role != Qt::EditRole) return false;
   try {
-    editing_ = true;
     if (set_.State() == dsBrowse) set_.SetRecNo(index.row() + 1);
     if (set_.State() == dsBrowse) set_.Edit();
     TField& target = set_.Field(field);
@@ -112,13 +111,10 @@ bool TRecordSetModel::setData(const QModelIndex& index, const QVariant& value, i
     else
       target.SetText(FromQt(value.toString()));
     set_.Post();
-    editing_ = false;
   } catch (const SilentAbort&) {
-    editing_ = false;
     if (set_.State() == dsEdit) set_.Cancel();
     return false;
   } catch (const std::exception& e) {
-    editing_ = false;
     if (set_.State() == dsEdit) set_.Cancel();
     if (OnEditError)
       OnEditError(e);

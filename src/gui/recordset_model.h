@@ -68,7 +68,6 @@ class TRecordSetModel : public QAbstractTableModel, private TRecordSetObserver {
   std::vector<int> columns_;  // field index per column
   int rows_ = 0;
   bool editable_ = false;
-  bool editing_ = false;  // setData is changing the set
 };
 
 }  // namespace hnx
