@@ -16,8 +16,10 @@
 //
 // A subclass builds its controls in its constructor (into PanDetails() and
 // with AddButton), registers the English original of every visible text with
-// TrText / TrHint / TrTab / TrCaption, and calls FormCreate() last. Texts
-// that depend on state go into an override of RetranslateUi (calling the base).
+// TrText / TrHint / TrTab / TrCaption (string literals: they are kept by
+// pointer), and calls FormCreate() last. Texts that depend on state go into an
+// override of RetranslateUi (calling the base). A dialog whose caller shows a
+// text of its own (an already translated caption) sets it after FormCreate.
 #pragma once
 
 #include <QDialog>
@@ -48,7 +50,7 @@ class TFormAbstract {
   virtual void SetAccess(uint16_t value);
 
   // F1 on any form asks this help viewer (with the form's HelpContext); the
-  // windowed program sets it once. Null: F1 does nothing.
+  // main window sets it for its lifetime. Null: F1 does nothing.
   static void SetHelpViewer(THnxHelpSystem* viewer);
   static THnxHelpSystem* HelpViewer();
   int HelpContext = 0;
