@@ -161,6 +161,9 @@ class TExportPlugin : public TObject {
   // (files checked or written) is forgotten. The driver calls it at the start
   // of every run. Base: nothing.
   virtual void StartRun() {}
+  // The run is over (finished, cancelled or failed): names the run kept apart
+  // no longer apply, so a later look at a list asks for its plain file.
+  virtual void EndRun() {}
   virtual void WriteListData(TImportList& list);
   virtual void WriteWireData(TImportWire& wire);
   virtual bool IsWireValid(const TImportWire& wire) const { return wire.CutLength > 0; }
