@@ -62,5 +62,13 @@ std::string Cp1252ToUtf8(std::string_view text);
 // Characters without a Windows-1252 form become "?".
 std::string Utf8ToCp1252(std::string_view text);
 bool IsValidUtf8(std::string_view text);
+// A Windows-1252 text that may carry UTF-8 parts (paths keep the file
+// system's bytes) as UTF-8: a well-formed UTF-8 sequence stays as it is, every
+// other byte is read as Windows-1252. For what goes to the log and the terminal.
+std::string MixedTextToUtf8(std::string_view text);
+// Upper case of the letters of Windows-1252 (a-z, the accented letters and
+// the few others with a capital there: s, oe and z with caron/ligature, y
+// with diaeresis); sharp s and micro have none and stay.
+std::string UpperCaseCp1252(std::string_view text);
 
 }  // namespace hnx

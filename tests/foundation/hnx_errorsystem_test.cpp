@@ -283,7 +283,7 @@ TEST_F(ErrorSystemTest, MigrationVariantHasGermanFallbacksAndReportsDuplicates) 
   es_.RegisterMessage(123, 99, ClassRef<TEsOwnerB>(), "again", mlError);
   EXPECT_THAT(BodiesAfter(before),
               ElementsAre("[Error ]  [THnxErrorSystem] RegisterMessage: Meldung 12399 soll "
-                          "registriert werden fuer TEsOwnerB ist aber bereits registriert f\xFCr "
+                          "registriert werden fuer TEsOwnerB ist aber bereits registriert f\xC3\xBCr "
                           "TEsOwnerA"));
   EXPECT_EQ(es_.GetMessage(12399).text, "again");
   es_.DisplayMessageN(12345);
