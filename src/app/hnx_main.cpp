@@ -66,6 +66,7 @@ constexpr const char* kEnvironment =
     "  HNX_REGISTRY_INI   the INI file standing for the registry (default /etc/hnx/registry.ini)\n"
     "  HNX_COMMON_DIR     root of the all-users folders (default /var/lib/hnx when writable)\n"
     "  HNX_DEBUG_OUTPUT   when set, every log line is mirrored to standard error\n"
+    "  HNX_WPCS_DATA      the WPCS data folder, taken as output directory at the first start\n"
     "  XDG_DESKTOP_DIR, XDG_DOCUMENTS_DIR, XDG_DATA_HOME   the user's folders\n";
 
 void PrintUsage() {

@@ -158,7 +158,7 @@ std::string ExitCodeMeaning(int code) {
     case ecNoWindowedProgram: return "the windowed program is not part of this build";
     case ecCancelled: return "the conversion ended cancelled (errors in the log)";
     case ecDatabaseInvalid: return "settings database missing and not creatable";
-    case ecDatabaseConnection: return "settings database could not be opened";
+    case ecDatabaseConnection: return "settings database could not be opened (locked, damaged or no database)";
     default: return std::string();
   }
 }
