@@ -1,6 +1,8 @@
 #include "settings/db_sqliteconnection.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -461,7 +463,19 @@ void TDBSQLiteConnection::SetConnected(bool value) {
   if (OnBeforeConnect) OnBeforeConnect(this);
   const std::string path = GetDatabasePath();
   int flags = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-  if (createIfMissing_ && !readOnly_) flags |= SQLITE_OPEN_CREATE;
+  if (createIfMissing_ && !readOnly_) {
+    // The new file is created here, exclusively: a link planted at its name in
+    // the shared data directory is refused, not followed to create its target.
+    struct stat st;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0)
+      ::close(fd);
+    else if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+      throw EDBSQLiteError(this, "Can not create the settings database " + path +
+                                     ": a symbolic link stands at its name",
+                           SQLITE_CANTOPEN);
+    flags |= SQLITE_OPEN_CREATE;
+  }
   flags |= SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);

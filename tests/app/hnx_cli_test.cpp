@@ -627,6 +627,15 @@ TEST_F(HnxCli, PlantedLinksAreNotWrittenThrough) {
     fs::remove(c.link);
   }
 
+  // The settings database of a first start is not created through a link.
+  const std::string fresh = root / "fresh";
+  fs::create_directories(fresh);
+  fs::create_symlink(root / "created-elsewhere.sqb", fresh + "/hnx.sqb");
+  SetEnv("HNX_DATABASEPATH", fresh);
+  EXPECT_EQ(Run({"-nogui"}).exitStatus, 95);  // 19807
+  EXPECT_FALSE(fs::exists(root / "created-elsewhere.sqb"));
+  SetEnv("HNX_DATABASEPATH", data);
+
   // The machine's output folder may itself be a link.
   const std::string real = root / "real-out";
   fs::create_directories(real);
