@@ -158,7 +158,8 @@ std::string ExitCodeMeaning(int code) {
     case ecNoWindowedProgram: return "the windowed program is not part of this build";
     case ecCancelled: return "the conversion ended cancelled (errors in the log)";
     case ecDatabaseInvalid: return "settings database missing and not creatable";
-    case ecDatabaseConnection: return "settings database could not be opened (locked, damaged or no database)";
+    case ecDatabaseConnection:
+      return "settings database could not be opened (locked, damaged or no database)";
     default: return std::string();
   }
 }
@@ -680,7 +681,8 @@ bool TAppTasks::RunFirstStartSteps() {
     }
     if (!baseDir.empty() || !exportClass.empty()) {
       set.Edit();
-      if (!baseDir.empty()) set.FieldByName("BaseDir").SetAsString(IncludeTrailingPathDelimiter(baseDir));
+      if (!baseDir.empty())
+        set.FieldByName("BaseDir").SetAsString(IncludeTrailingPathDelimiter(baseDir));
       if (!exportClass.empty()) set.FieldByName("ExportClass").SetAsString(exportClass);
       set.Post();
       machine_ = SelectedMachine();
@@ -738,14 +740,18 @@ int TAppTasks::FailCommandLine(std::string_view source, const std::string& text,
 
 void TAppTasks::WarnUnknownParameters() {
   std::string known;
-  for (const char* name : kCommandLineParams) known += std::string(known.empty() ? "" : ", ") + "-" + name;
+  for (const char* name : kCommandLineParams) {
+    if (!known.empty()) known += ", ";
+    known += std::string("-") + name;
+  }
   const std::vector<std::string>& args = CommandLineArgs();
+  // The first argument is "-nogui" itself.
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     bool isKnown = false;
     if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
-      const std::string name = arg.substr(1, arg.find('=') == std::string::npos ? std::string::npos
-                                                                                : arg.find('=') - 1);
+      const size_t equals = arg.find('=');
+      const std::string name = arg.substr(1, equals == std::string::npos ? equals : equals - 1);
       for (const char* param : kCommandLineParams) isKnown = isKnown || SameText(name, param);
     }
     if (!isKnown) ErrorSystem().DisplayMessageFmtN(kMsgUnknownParameter, {arg, known}, this);
