@@ -84,8 +84,7 @@ const bool kRegistered = [] {
   es.RegisterMessage(kUnit, 22, owner,
                      HNX_TEXT("Unknown parameter \"%s\" is ignored. The parameters are: %s"),
                      mlWarning);
-  es.RegisterMessage(kUnit, 23, owner, HNX_TEXT("The wire list holds no wires:\r\n%s"),
-                     mlWarning);
+  es.RegisterMessage(kUnit, 23, owner, HNX_TEXT("The wire list holds no wires:\r\n%s"), mlWarning);
   es.RegisterMessage(kMsgRemoteHelpFailed, owner,
                      HNX_TEXT("Remote help modul not found or access error."), mlError);
   es.RegisterMessage(kMsgRemoteHelpStarted, owner, HNX_TEXT("Starting remote help."),
@@ -687,8 +686,8 @@ bool TAppTasks::RunFirstStartSteps() {
       set.Post();
       machine_ = SelectedMachine();
       LogInfo(kFirstStartSource, "Erster Start: Maschine \"" + machine_.MachineName +
-                                     "\", Ausgabeverzeichnis " + machine_.BaseDir + ", Exportformat " +
-                                     machine_.ExportClass);
+                                     "\", Ausgabeverzeichnis " + machine_.BaseDir +
+                                     ", Exportformat " + machine_.ExportClass);
     }
   }
   setup_.JustInstalled = false;
@@ -716,7 +715,7 @@ int TAppTasks::NoGuiDisplay(const std::string& text, THnxMessageLevel level) {
 namespace {
 
 // The named values of -nogui, in the order the usage text gives them.
-constexpr const char* kCommandLineParams[] = {"import", "schema", "machine",
+constexpr const char* kCommandLineParams[] = {"import", "schema",   "machine",
                                               "table",  "numtotal", "numbatch"};
 
 }  // namespace

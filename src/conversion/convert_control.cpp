@@ -115,7 +115,8 @@ void TConverter::SetImportFormat(const std::string& sourceFile, const std::strin
     bool namedFormat = false;
     for (const TImportPluginClass& c : ImportPlugins())
       namedFormat = namedFormat || (!extension.empty() && c.SupportsExtension(extension));
-    if (className.empty() && namedFormat && HoldsBinaryData(ReadFileBytes(sourceFile, kImportHeadSize)))
+    if (className.empty() && namedFormat &&
+        HoldsBinaryData(ReadFileBytes(sourceFile, kImportHeadSize)))
       ErrorSystem().DisplayMessageFmtAbortN(kMsgBinaryData, {extension, sourceFile}, this);
     ErrorSystem().DisplayMessageAbortN(kMsgNoImportPlugin, std::string(), this);
   }

@@ -36,8 +36,9 @@ const char* const kAlreadyMigratedText =
     "Die Tabellen der Datenbank enthalten bereits Einstellungen. Die alten Daten wurden schon \xFC"
     "bernommen; es wurde nichts kopiert.";
 
-const char* const kNothingCopiedText = "Es wurde nichts \xFC"
-                                       "bernommen.";
+const char* const kNothingCopiedText =
+    "Es wurde nichts \xFC"
+    "bernommen.";
 
 std::string MigrationDataDirectory() {
   const auto fromRegistry =

@@ -471,9 +471,10 @@ void TDBSQLiteConnection::SetConnected(bool value) {
     if (fd >= 0)
       ::close(fd);
     else if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-      throw EDBSQLiteError(this, "Can not create the settings database " + path +
-                                     ": a symbolic link stands at its name",
-                           SQLITE_CANTOPEN);
+      throw EDBSQLiteError(
+          this,
+          "Can not create the settings database " + path + ": a symbolic link stands at its name",
+          SQLITE_CANTOPEN);
     flags |= SQLITE_OPEN_CREATE;
   }
   flags |= SQLITE_OPEN_NOMUTEX;
