@@ -18,8 +18,9 @@ namespace hnx {
 
 namespace {
 
-QString ToQt(const std::string& cp1252) {
-  return QString::fromStdString(Cp1252ToUtf8(cp1252));
+// Texts are Windows-1252; paths inside them keep the file system's UTF-8.
+QString ToQt(const std::string& text) {
+  return QString::fromStdString(MixedTextToUtf8(text));
 }
 
 int ShowMessage(const std::string& text, THnxMessageLevel level) {
