@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace hnx::test {
@@ -58,5 +60,22 @@ inline std::string DataPath(const std::string& relative) {
 
 // True when the process runs as root, where file permissions do not stop writes.
 inline bool RunningAsRoot() { return geteuid() == 0; }
+
+// Makes file permissions hold for this process even as root, for good (in a
+// child of a death test): drops the rights to pass over them. False when root
+// may not give them up here.
+inline bool DropRootFileRights() {
+  if (geteuid() != 0) return true;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+    const unsigned bit = 1u << (cap % 32);
+    data[cap / 32].effective &= ~bit;
+    data[cap / 32].permitted &= ~bit;
+    data[cap / 32].inheritable &= ~bit;
+  }
+  return syscall(SYS_capset, &header, data) == 0;
+}
 
 }  // namespace hnx::test

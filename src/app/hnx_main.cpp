@@ -68,6 +68,7 @@ constexpr const char* kEnvironment =
     "  HNX_REGISTRY_INI   the INI file standing for the registry (default /etc/hnx/registry.ini)\n"
     "  HNX_COMMON_DIR     root of the all-users folders (default /var/lib/hnx when writable)\n"
     "  HNX_DEBUG_OUTPUT   when set, every log line is mirrored to standard error\n"
+    "  HNX_WPCS_DATA      the WPCS data folder, taken as output directory at the first start\n"
     "  XDG_DESKTOP_DIR, XDG_DOCUMENTS_DIR, XDG_DATA_HOME   the user's folders\n";
 
 void PrintUsage() {
@@ -114,15 +115,21 @@ void ListFormats() {
 // One conversion from the command line. Nothing here may open a window: every
 // message is logged and answered with its default, every error ends with an
 // exit code.
+// One line on standard error: "hnx: " + the text (UTF-8, line breaks as blanks).
+void PrintLine(const std::string& prefix, const std::string& text) {
+  std::string line = text;
+  for (char& ch : line)
+    if (ch == '\r' || ch == '\n') ch = ' ';
+  std::fprintf(stderr, "hnx: %s%s\n", prefix.c_str(), MixedTextToUtf8(line).c_str());
+}
+
 int RunCommandLineProgram() {
   ErrorSystem().OnDisplay = [](const std::string& text, THnxMessageLevel level) {
-    // Errors also reach the shell: some end the program before any summary.
-    if (level == mlError || level == mlFatal) {
-      std::string line = text;
-      for (char& ch : line)
-        if (ch == '\r' || ch == '\n') ch = ' ';
-      std::fprintf(stderr, "hnx: %s\n", Cp1252ToUtf8(line).c_str());
-    }
+    // Errors and warnings also reach the shell: some end the program before any summary.
+    if (level == mlError || level == mlFatal)
+      PrintLine("", text);
+    else if (level == mlWarning)
+      PrintLine("warning: ", text);
     return TAppTasks::NoGuiDisplay(text, level);
   };
   int exitCode = ecSuccess;
@@ -135,22 +142,23 @@ int RunCommandLineProgram() {
       tasks = std::make_unique<TAppTasks>(setup);
       exitCode = tasks->RunCommandLine();
     } catch (const std::exception& e) {
-      if (dynamic_cast<const SilentAbort*>(&e))
+      if (dynamic_cast<const SilentAbort*>(&e)) {
+        // The message itself was printed when it was shown.
         LogError("TAppTasks", "Abbruch nach Meldung, siehe vorherige Eintr\xE4ge");
-      else {
+      } else {
         LogError("TAppTasks", std::string("Fehler: ") + e.what());
-        // The reason reaches the shell too, as displayed errors do (a
-        // workbook that cannot be read says why). Paths in it are UTF-8.
-        const std::string reason = e.what();
-        std::fprintf(stderr, "hnx: %s\n",
-                     (IsValidUtf8(reason) ? reason : Cp1252ToUtf8(reason)).c_str());
+        PrintLine("", e.what());
       }
       // A code the run already set (a cancelled conversion) stays.
       exitCode = tasks && tasks->ExitCode() != ecSuccess ? tasks->ExitCode() : int{ecAborted};
     }
-    if (tasks) summary = tasks->CommandLineSummary(exitCode);
+    if (tasks) {
+      if (!tasks->CommandLineFailure().empty()) PrintLine("", tasks->CommandLineFailure());
+      summary = tasks->CommandLineSummary(exitCode);
+    }
   } catch (const std::exception& e) {
     LogError("TAppTasks", std::string("Fehler beim Start: ") + e.what());
+    if (!dynamic_cast<const SilentAbort*>(&e)) PrintLine("", e.what());
     exitCode = ecAborted;
   }
   // The summary is UTF-8 (its paths as the file system has them).
@@ -159,7 +167,7 @@ int RunCommandLineProgram() {
     if (LogFile() && LogFile()->Active()) summary += "; log " + LogFile()->FileName();
   }
   const std::string meaning = ExitCodeMeaning(exitCode);
-  std::fprintf(stderr, "%s%s\n", summary.c_str(),
+  std::fprintf(stderr, "%s%s\n", MixedTextToUtf8(summary).c_str(),
                meaning.empty() || exitCode == ecSuccess ? "" : (" (" + meaning + ")").c_str());
   return exitCode;
 }

@@ -87,6 +87,10 @@ const bool kRegistered = [] {
                               "this computer.\r\nPlease enter the full path of a folder in the "
                               "machine settings."),
                      mlError);
+  es.RegisterMessage(kUnit, 22, owner,
+                     HNX_TEXT("Unknown parameter \"%s\" is ignored. The parameters are: %s"),
+                     mlWarning);
+  es.RegisterMessage(kUnit, 23, owner, HNX_TEXT("The wire list holds no wires:\r\n%s"), mlWarning);
   es.RegisterMessage(kMsgRemoteHelpFailed, owner,
                      HNX_TEXT("Remote help modul not found or access error."), mlError);
   es.RegisterMessage(kMsgRemoteHelpStarted, owner, HNX_TEXT("Starting remote help."),
@@ -190,7 +194,8 @@ std::string ExitCodeMeaning(int code) {
     case ecNoWindowedProgram: return "the windowed program cannot start: not part of this build, or no display";
     case ecCancelled: return "the conversion ended cancelled (errors in the log)";
     case ecDatabaseInvalid: return "settings database missing and not creatable";
-    case ecDatabaseConnection: return "settings database could not be opened";
+    case ecDatabaseConnection:
+      return "settings database could not be opened (locked, damaged or no database)";
     default: return std::string();
   }
 }
@@ -481,6 +486,10 @@ bool TAppTasks::StartConvert() {
     Hooks.RunConversion([&c] { c.Run(); });
   else
     c.Run();
+  // An empty or header-only list ends "finished" without writing anything.
+  const TConvertStatistics& done = c.Statistics();
+  if (done.Phase == cpFinished && done.RowsRead - done.EmptyRows <= 0)
+    ErrorSystem().DisplayMessageFmtN(kMsgNoWires, {c.SourceFile()}, this);
   return true;
 }
 
@@ -687,27 +696,9 @@ bool TAppTasks::StartRemoteHelp() {
 void TAppTasks::FirstRunSetup() {
   if (!setup_.JustInstalled) return;
   ErrorSystem().DisplayMessageN(kMsgWelcome, std::string(), this);
-  TDBMachines* machines = DataManager().Machines.get();
-  if (machines && !machines->RecordSet().IsEmpty()) {
-    const std::string wpcsData =
-        ReadRegistryValue("\\Software\\Komax\\DataPaths", "WPCS-Data", "HNX_WPCS_DATA").value_or("");
-    // An export class this build does not have would make every later start fail.
-    auto setClass = [](TRecordSet& set, const char* name) {
-      if (ExportPlugins().Find(name)) set.FieldByName("ExportClass").SetAsString(name);
-    };
-    TRecordSet& set = machines->RecordSet();
-    set.Edit();
-    if (!wpcsData.empty()) {
-      set.FieldByName("BaseDir").SetAsString(wpcsData);
-      setClass(set, "TExportWPCSAlpha");
-    } else if (setup_.KappaFound) {
-      set.FieldByName("BaseDir").SetAsString(setup_.KappaDir);
-    } else {
-      setClass(set, "TExportWPCSKappa");
-    }
-    set.Post();
-    machine_ = SelectedMachine();
-  }
+  // The steps the command line shares; they clear JustInstalled, so an
+  // interrupted dialog below does not bring the welcome back.
+  RunFirstStartSteps();
   if (Hooks.EditMachineSetup) Hooks.EditMachineSetup();
   const std::string example = setup_.ExampleFile();
   try {
@@ -716,8 +707,6 @@ void TAppTasks::FirstRunSetup() {
     // The set-up is done all the same; the example is only a convenience.
     LogWarn(kSource, std::string("Beispieldatei nicht geladen: ") + e.what());
   }
-  setup_.JustInstalled = false;
-  setup_.Save();
 }
 
 bool TAppTasks::RemoteHelpAvailable() const {
@@ -763,6 +752,54 @@ void TAppTasks::SetLanguage(int languageId) {
 }
 
 // ---------------------------------------------------------------------------
+// First start
+
+bool TAppTasks::RunFirstStartSteps() {
+  if (!setup_.JustInstalled) return false;
+  constexpr const char* kFirstStartSource = "TAppTasks.FirstStart";
+  TDBMachines* machines = DataManager().Machines.get();
+  if (machines && !machines->RecordSet().IsEmpty()) {
+    TRecordSet& set = machines->RecordSet();
+    const std::string wpcsData =
+        ReadRegistryValue("Software\\Komax\\DataPaths", "WPCS-Data", "HNX_WPCS_DATA").value_or("");
+    std::string baseDir, exportClass;
+    if (!wpcsData.empty()) {
+      baseDir = wpcsData;
+      exportClass = "TExportWPCSAlpha";
+    } else if (setup_.KappaFound) {
+      baseDir = setup_.KappaDir;
+    } else {
+      exportClass = "TExportWPCSKappa";
+    }
+    // A class this build can not create would leave the machine unusable.
+    if (!exportClass.empty() && !ExportPlugins().Find(exportClass)) {
+      LogWarn(kFirstStartSource, "Exportformat " + exportClass +
+                                     " ist nicht Teil dieses Programms, die Maschine beh\xE4lt " +
+                                     set.FieldByName("ExportClass").AsString());
+      exportClass.clear();
+    }
+    if (!baseDir.empty() || !exportClass.empty()) {
+      set.Edit();
+      if (!baseDir.empty())
+        set.FieldByName("BaseDir").SetAsString(IncludeTrailingPathDelimiter(baseDir));
+      if (!exportClass.empty()) set.FieldByName("ExportClass").SetAsString(exportClass);
+      set.Post();
+      machine_ = SelectedMachine();
+      LogInfo(kFirstStartSource, "Erster Start: Maschine \"" + machine_.MachineName +
+                                     "\", Ausgabeverzeichnis " + machine_.BaseDir +
+                                     ", Exportformat " + machine_.ExportClass);
+    }
+  }
+  setup_.JustInstalled = false;
+  try {
+    setup_.Save();
+  } catch (const std::exception& e) {
+    LogError(kFirstStartSource, std::string("INI-Datei nicht gespeichert: ") + e.what());
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // Command-line mode
 
 int TAppTasks::NoGuiDisplay(const std::string& text, THnxMessageLevel level) {
@@ -775,41 +812,72 @@ int TAppTasks::NoGuiDisplay(const std::string& text, THnxMessageLevel level) {
   return answer;
 }
 
+namespace {
+
+// The named values of -nogui, in the order the usage text gives them.
+constexpr const char* kCommandLineParams[] = {"import", "schema",   "machine",
+                                              "table",  "numtotal", "numbatch"};
+
+}  // namespace
+
 int TAppTasks::RunCommandLine() {
   exitCode_ = ecSuccess;
+  failureText_.clear();
   LogLevel(llAlways, kSource, "harnex is starting in non-gui mode");
   InstallCommandLineHandlers();
+  RunFirstStartSteps();
+  WarnUnknownParameters();
   if (CheckCommandLineParams() == ecSuccess && !StartConvert()) exitCode_ = ecInvalidTarget;
   return exitCode_;
+}
+
+int TAppTasks::FailCommandLine(std::string_view source, const std::string& text, int code) {
+  LogError(source, text);
+  failureText_ = text;
+  return exitCode_ = code;
+}
+
+void TAppTasks::WarnUnknownParameters() {
+  std::string known;
+  for (const char* name : kCommandLineParams) {
+    if (!known.empty()) known += ", ";
+    known += std::string("-") + name;
+  }
+  const std::vector<std::string>& args = CommandLineArgs();
+  // The first argument is "-nogui" itself.
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    bool isKnown = false;
+    if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
+      const size_t equals = arg.find('=');
+      const std::string name = arg.substr(1, equals == std::string::npos ? equals : equals - 1);
+      for (const char* param : kCommandLineParams) isKnown = isKnown || SameText(name, param);
+    }
+    if (!isKnown) ErrorSystem().DisplayMessageFmtN(kMsgUnknownParameter, {arg, known}, this);
+  }
 }
 
 int TAppTasks::CheckCommandLineParams() {
   constexpr const char* kParamsSource = "TAppTasks.CheckNoGuiParams";
   if (const std::optional<std::string> machine = GetParamValue("machine")) {
-    if (!SelectMachine(*machine)) {
-      LogError(kParamsSource, "Chosen machine not found: " + *machine);
-      return exitCode_ = ecMachineNotFound;
-    }
+    if (!SelectMachine(*machine))
+      return FailCommandLine(kParamsSource, "Chosen machine not found: " + *machine,
+                             ecMachineNotFound);
   }
   machine_ = SelectedMachine();
   LogInfo(kSource, "Using machine: " + machine_.MachineName);
 
   const std::optional<std::string> import = GetParamValue("import");
-  if (!import || import->empty()) {
-    LogError(kParamsSource, "Missing importfile.");
-    return exitCode_ = ecImportFile;
-  }
-  if (!FileIsPresent(*import)) {
-    LogError(kParamsSource, "Given importfile not found: " + PathToText(*import));
-    return exitCode_ = ecImportFile;
-  }
+  if (!import || import->empty())
+    return FailCommandLine(kParamsSource, "Missing importfile.", ecImportFile);
+  if (!FileIsPresent(*import))
+    return FailCommandLine(kParamsSource, "Given importfile not found: " + *import, ecImportFile);
   tableIndex_ = 0;
   if (const std::optional<std::string> table = GetParamValue("table")) {
     int value = 0;
-    if (!TryStrToInt(*table, value)) {
-      LogError("TAppTasks.CheckConvertParams", "Incorrect tableindex: " + *table);
-      return exitCode_ = ecTableIndex;
-    }
+    if (!TryStrToInt(*table, value))
+      return FailCommandLine("TAppTasks.CheckConvertParams", "Incorrect tableindex: " + *table,
+                             ecTableIndex);
     tableIndex_ = value > 0 ? value - 1 : value;
   }
   converter_->SetSourceFile(*import);
@@ -817,25 +885,26 @@ int TAppTasks::CheckCommandLineParams() {
   LogInfo(kSource, "Using importfile: " + PathToText(*import));
 
   const std::optional<std::string> schema = GetParamValue("schema");
-  if (!schema || schema->empty()) {
-    LogError(kParamsSource, "Missing schema.");
-    return exitCode_ = ecSchemeMissing;
-  }
+  if (!schema || schema->empty())
+    return FailCommandLine(kParamsSource, "Missing schema.", ecSchemeMissing);
   schemeName_ = *schema;
 
   const std::optional<std::string> total = GetParamValue("numtotal");
   const std::optional<std::string> batch = GetParamValue("numbatch");
   // Either one alone: the other one is 1.
-  if ((total || batch) && !SetProdValues(total.value_or("1"), batch.value_or("1"), std::string()))
+  if ((total || batch) && !SetProdValues(total.value_or("1"), batch.value_or("1"), std::string())) {
+    const int32_t failed = NumPieces < 1 ? kMsgInvalidPieces : kMsgInvalidBatchSize;
+    failureText_ = Translate(ErrorSystem().GetMessage(failed).text);
     return exitCode_ = ecProdValues;
+  }
   return exitCode_;
 }
 
 uint8_t TAppTasks::CommandLineCheckStart(TImportPlugin* plugin, TFieldMap& map, TExportPlugin* exporter) {
   constexpr const char* kCheckSource = "TAppTasks.CheckConvertParams";
   if (!plugin || tableIndex_ < 0 || tableIndex_ >= plugin->GetTableCount()) {
-    LogError(kCheckSource, "Incorrect tableindex: " + std::to_string(tableIndex_));
-    exitCode_ = ecTableIndex;
+    FailCommandLine(kCheckSource, "Incorrect tableindex: " + std::to_string(tableIndex_),
+                    ecTableIndex);
     return rcStop;
   }
   plugin->SetActiveTable(plugin->GetTableName(tableIndex_));
@@ -846,8 +915,7 @@ uint8_t TAppTasks::CommandLineCheckStart(TImportPlugin* plugin, TFieldMap& map, 
                               exporter ? exporter->ListTemplate.get() : nullptr, printOptions_.get(), map);
   } catch (const std::runtime_error& e) {
     if (std::string(e.what()) != Translate("The selected scheme is not available!")) throw;
-    LogError(kCheckSource, "Chosen schema not found: " + schemeName_);
-    exitCode_ = ecSchemeNotFound;
+    FailCommandLine(kCheckSource, "Chosen schema not found: " + schemeName_, ecSchemeNotFound);
     return rcStop;
   }
   plugin->SetHeaderRow(map.HeaderRow);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/convert_control.h"
@@ -42,6 +43,8 @@ constexpr int32_t kMsgWelcome = 11414;
 constexpr int32_t kMsgNameNotUnique = 11420;
 constexpr int32_t kMsgNameTooLong = 11421;
 constexpr int32_t kMsgNoOutputFolder = 11425;
+constexpr int32_t kMsgUnknownParameter = 11422;
+constexpr int32_t kMsgNoWires = 11423;
 constexpr int32_t kMsgRemoteHelpFailed = 9;
 constexpr int32_t kMsgRemoteHelpStarted = 10;
 
@@ -171,9 +174,20 @@ class TAppTasks : public TObject {
   // of CommandLineArgs()) and answers the exit code. Never shows a window.
   int RunCommandLine();
   int ExitCode() const { return exitCode_; }
+  // Why the command line ended with its code before a conversion ran (a
+  // machine or scheme not found, a missing import file, ...); empty otherwise.
+  const std::string& CommandLineFailure() const { return failureText_; }
   // One line: what was read and written, where, and the exit code; for
   // standard error, so in UTF-8 (the paths in it as the file system has them).
   std::string CommandLineSummary(int exitCode) const;
+
+  // The steps of the first start after installation that need no window, run
+  // while JustInstalled is set: the output directory (WPCS data path or the
+  // KappaWin folder) and export class of the selected machine, then
+  // JustInstalled cleared and the INI file saved, so no later start repeats
+  // them. The windowed program shows its welcome and the machine dialog
+  // around them. Answers whether they ran.
+  bool RunFirstStartSteps();
 
   // --- actions -----------------------------------------------------------------
   // The windowed OnCheckStart: the scheme dialog over the recognised scheme.
@@ -183,10 +197,9 @@ class TAppTasks : public TObject {
   std::string SaveSchemesDb();
   // Writes the message list into the data directory; answers the file.
   std::string DumpErrorList();
-  // The first-run set-up (acts only while JustInstalled): the welcome
-  // message 11414, the WPCS or KappaWin folder for the selected machine, the
-  // machine settings dialog, the example file as source; then JustInstalled
-  // is cleared and the INI file saved.
+  // The first-run set-up of the window (acts only while JustInstalled): the
+  // welcome message 11414, RunFirstStartSteps, the machine settings dialog,
+  // the example file as source.
   void FirstRunSetup();
   // Starts the remote-help command of the program settings
   // (RemoteHelpCommand) in the program folder; message 10 or 9.
@@ -216,6 +229,10 @@ class TAppTasks : public TObject {
   void InstallTextLayout();
   bool InstallSplitFilter();  // true: the implicit split on material change
   int CheckCommandLineParams();
+  // Logs the failure, keeps its text for standard error and sets the exit code.
+  int FailCommandLine(std::string_view source, const std::string& text, int code);
+  // Warns (11422) about every argument that names no parameter of -nogui.
+  void WarnUnknownParameters();
   uint8_t CommandLineCheckStart(TImportPlugin* plugin, TFieldMap& map, TExportPlugin* exporter);
   uint8_t ListExists(TImportList& list);
   uint8_t WireExists(TImportWire& wire);
@@ -245,6 +262,7 @@ class TAppTasks : public TObject {
   int tableIndex_ = 0;
   std::string schemeName_;
   int invalidWiresKept_ = 0;
+  std::string failureText_;
   bool converted_ = false;  // a run was started
 };
 

@@ -39,10 +39,22 @@ const bool kRegistered = [] {
       "The following wire is invalid and will not be adopted (article/position)\r\n%s/%d", mlError);
   errors.RegisterMessage(171, 9, owner, "Invalid data at conversion time (fieldname/row):\r\n%s/%d",
                          mlError);
+  errors.RegisterMessage(171, 10, owner,
+                         "The file holds binary data and can not be read as a \"%s\" file:\r\n%s",
+                         mlError);
   return true;
 }();
 
 constexpr std::string_view kSetImportSource = "TConverter.SetImportFormat";
+
+// Control bytes other than tab, line feed and carriage return: no text file.
+bool HoldsBinaryData(std::string_view head) {
+  for (const char c : head) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 32 && b != '\t' && b != '\n' && b != '\r') return true;
+  }
+  return false;
+}
 constexpr std::string_view kRunSource = "TConverter.Run";
 
 bool EndsLoop(uint8_t code) {
@@ -98,7 +110,18 @@ void TConverter::SetImportFormat(const std::string& sourceFile, const std::strin
   sourceFile_ = sourceFile;
   importPlugin_ = className.empty() ? PluginControl().SelectImportPlugin(sourceFile)
                                     : PluginControl().CreateImportPlugin(className, sourceFile);
-  if (!importPlugin_) ErrorSystem().DisplayMessageAbortN(kMsgNoImportPlugin, std::string(), this);
+  if (!importPlugin_) {
+    // A file named like a text format whose head holds control bytes is not
+    // what its name says (a workbook or a program renamed to .csv).
+    const std::string extension = ExtractFileExt(sourceFile);
+    bool namedFormat = false;
+    for (const TImportPluginClass& c : ImportPlugins())
+      namedFormat = namedFormat || (!extension.empty() && c.SupportsExtension(extension));
+    if (className.empty() && namedFormat &&
+        HoldsBinaryData(ReadFileBytes(sourceFile, kImportHeadSize)))
+      ErrorSystem().DisplayMessageFmtAbortN(kMsgBinaryData, {extension, sourceFile}, this);
+    ErrorSystem().DisplayMessageAbortN(kMsgNoImportPlugin, std::string(), this);
+  }
   // A source that cannot be read as a table is not kept: a later run reports
   // that it cannot start instead of converting nothing.
   try {
@@ -452,7 +475,6 @@ uint8_t TConverter::WriteStage() {
       code = OnListReady ? OnListReady(*this, *split) : uint8_t{rcGoOn};
       if (SkipsOrStops(code)) continue;
       code = WriteList(*split);
-      ++statistics_.WireLists;
       ++listCounter;
     }
   } catch (...) {
@@ -494,6 +516,9 @@ uint8_t TConverter::WriteList(TImportList& list) {
   const bool started = code != rcStop;
   bool wireLeftOut = false;  // "stop" answered before a wire was written
   int i = 0;
+  // The statistics count what reached a machine file: the wires of a list
+  // that is cancelled afterwards were never written.
+  const int32_t writtenBefore = statistics_.WrittenWires;
   try {
     for (; i < list.Count() && code != rcStop; ++i) {
       TImportWire& wire = *list.Items(i);
@@ -520,6 +545,7 @@ uint8_t TConverter::WriteList(TImportList& list) {
   } catch (...) {
     // The run ends with this error; the exporter must not be left with an
     // open list that a later run would find half written.
+    statistics_.WrittenWires = writtenBefore;
     try {
       plugin.CancelList(list);
     } catch (const std::exception& e) {
@@ -530,10 +556,18 @@ uint8_t TConverter::WriteList(TImportList& list) {
   }
   // A list whose writing stopped before its last wire must not reach the
   // machine as if it were complete.
-  if (started && i == list.Count() && !wireLeftOut)
-    plugin.CloseList(list);
-  else
+  if (started && i == list.Count() && !wireLeftOut) {
+    try {
+      plugin.CloseList(list);
+    } catch (...) {
+      statistics_.WrittenWires = writtenBefore;
+      throw;
+    }
+    ++statistics_.WireLists;
+  } else {
+    statistics_.WrittenWires = writtenBefore;
     plugin.CancelList(list);
+  }
   return code;
 }
 

@@ -24,6 +24,7 @@ namespace hnx {
 
 // Message numbers of the driver (unit 171).
 constexpr int32_t kMsgNoImportPlugin = 17101;
+constexpr int32_t kMsgBinaryData = 17110;
 constexpr int32_t kMsgNoTable = 17102;
 constexpr int32_t kMsgNoTableSelectHandler = 17103;  // registered, never shown
 constexpr int32_t kMsgChooseTable = 17104;
@@ -60,7 +61,7 @@ struct TConvertStatistics {
   int32_t Errors = 0;         // conversion errors met while mapping (each attempt)
   int32_t SortedOut = 0;      // wires removed from the work list while checking
   int32_t WrittenWires = 0;
-  int32_t WireLists = 0;  // lists passed to the writer
+  int32_t WireLists = 0;  // lists written completely (a cancelled list does not count)
   // Marking texts the text layout left out because they do not fit on their
   // wire (each one is logged with its wire).
   int32_t DroppedTexts = 0;

@@ -27,6 +27,8 @@ const bool kRegistered = [] {
       165, 5, owner,
       "Wire pattern file for article \"%s\" could not be loaded, file does not exist:\r\n%s",
       mlError);
+  // 165/4 (the writer of the job and material files) carries the system's error number.
+  es.MarkSystemErrorArgument(MessageNumber(165, 4), 1);
   return true;
 }();
 

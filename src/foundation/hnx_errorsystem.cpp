@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 
 #include "foundation/hnx_exceptions.h"
 #include "foundation/hnx_resourcestrings.h"
+#include "foundation/hnx_stringutils.h"
 #include "foundation/syslog.h"
 
 namespace hnx {
@@ -170,12 +172,28 @@ std::string THnxErrorSystem::MessageText(int32_t number, const TObject* context,
   if (!entry) return NoTextMessage() + kCrLf + NumberHeader(number);
   const std::string pattern = Translate(entry->text);
   try {
-    return Format(pattern, args);
+    return Format(pattern, args) + SystemReasons(number, args);
   } catch (const EFormatError&) {
     LogError("MessageText", "Formatierungszeichen passen nicht zu Parametern bei Meldung Nr. " +
                                 std::to_string(number));
     return pattern;
   }
+}
+
+void THnxErrorSystem::MarkSystemErrorArgument(int32_t number, size_t index) {
+  systemErrorArgs_.emplace_back(number, index);
+}
+
+std::string THnxErrorSystem::SystemReasons(int32_t number, const TFormatArgs& args) const {
+  std::string reasons;
+  for (const auto& [marked, index] : systemErrorArgs_) {
+    if (marked != number || index >= args.size()) continue;
+    const auto* code = std::get_if<int64_t>(&args[index]);
+    if (!code) continue;
+    const std::string reason = std::generic_category().message(static_cast<int>(*code));
+    reasons += ": " + (IsValidUtf8(reason) ? Utf8ToCp1252(reason) : reason);
+  }
+  return reasons;
 }
 
 std::string THnxErrorSystem::MessageText(int32_t unit, int32_t local, const TObject* context,
@@ -234,7 +252,7 @@ int THnxErrorSystem::DisplayMessageFmtN(int32_t number, const TFormatArgs& args,
     entry = *found;
     body = Translate(entry.text);
     try {
-      body = Format(body, args);
+      body = Format(body, args) + SystemReasons(number, args);
     } catch (const EFormatError&) {
       LogError("DisplayMessageFmt",
                "Formatierungszeichen passen nicht zu Parametern bei Meldung Nr. " +

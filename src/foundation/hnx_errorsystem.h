@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/hnx_format.h"
@@ -102,6 +103,12 @@ class THnxErrorSystem : public TObject {
   [[noreturn]] void DisplayMessageFmtAbortN(int32_t number, const TFormatArgs& args,
                                             const TObject* context = nullptr);
 
+  // Argument `index` of message `number` is an error number of the system
+  // (errno): the composed text then names the system's reason beside it
+  // ("... error 28 occured: No space left on device"). May be called before
+  // the message is registered.
+  void MarkSystemErrorArgument(int32_t number, size_t index);
+
   // "number;level;class;text" per entry, CR and LF in the text as "_".
   void ListMessages(std::vector<std::string>& list) const;
 
@@ -125,7 +132,11 @@ class THnxErrorSystem : public TObject {
   std::string NumberHeader(int32_t number) const;
   std::string NumberClassHeader(int32_t number, const std::string& className) const;
 
+  // ": " + the system's reason for every marked argument of the message.
+  std::string SystemReasons(int32_t number, const TFormatArgs& args) const;
+
   std::vector<std::unique_ptr<THnxErrorMessage>> registry_;
+  std::vector<std::pair<int32_t, size_t>> systemErrorArgs_;
   THnxErrorMessage fallback_;
 };
 

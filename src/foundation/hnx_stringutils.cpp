@@ -434,4 +434,28 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+std::string MixedTextToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++pos;
+      continue;
+    }
+    size_t next = pos;
+    char32_t cp;
+    if (DecodeUtf8(text, next, cp)) {
+      out.append(text.substr(pos, next - pos));
+      pos = next;
+    } else {
+      AppendUtf8(out, b <= 0x9F ? kCp1252High[b - 0x80] : char32_t{b});
+      ++pos;
+    }
+  }
+  return out;
+}
+
 }  // namespace hnx

@@ -70,5 +70,9 @@ bool IsValidUtf8(std::string_view text);
 bool NextUtf8CodePoint(std::string_view text, size_t& pos, char32_t& cp);
 // The Windows-1252 byte of a code point; false when the code page has none.
 bool Cp1252FromCodePoint(char32_t cp, char& out);
+// A Windows-1252 text that may carry UTF-8 parts (paths keep the file
+// system's bytes) as UTF-8: a well-formed UTF-8 sequence stays as it is, every
+// other byte is read as Windows-1252. For what goes to the log and the terminal.
+std::string MixedTextToUtf8(std::string_view text);
 
 }  // namespace hnx

@@ -12,6 +12,7 @@
 
 #include "foundation/hnx_fileutils.h"
 #include "foundation/hnx_format.h"
+#include "foundation/hnx_stringutils.h"
 #include "platform/os_env.h"
 #include "platform/os_syspath.h"
 #include "platform/os_versioninfo.h"
@@ -167,17 +168,21 @@ std::string TLogFile::FormatLine(uint32_t level, std::string_view source, bool a
   line += ' ';
   line.append(static_cast<size_t>(indent), ' ');
   line += ' ';
-  line += source;
+  line += MixedTextToUtf8(source);
   line += ' ';
+  std::string marked;
+  marked.reserve(text.size());
   for (char c : text) {
     if (c == '\r')
-      line += "<CR>";
+      marked += "<CR>";
     else if (c == '\n')
-      line += "<LF>";
+      marked += "<LF>";
     else
-      line += c;
+      marked += c;
   }
-  if (addLineEnd) line += "\r\n";
+  // The file is read with the tools of this platform: UTF-8, LF line ends.
+  line += MixedTextToUtf8(marked);
+  if (addLineEnd) line += '\n';
   return line;
 }
 
@@ -218,24 +223,38 @@ void TLogFile::Open() {
     fileName_ = DefaultFileName();
     Warn(Bracketed(ClassNameOf(typeid(*this))), "Using Default-Filename");
   }
+  // The log folder may be shared by several users: a link planted at the
+  // log's name is never followed, and the file is emptied only through its
+  // own descriptor, never by opening a name with O_TRUNC.
+  fd_ = ::open(fileName_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+               0666);
+  int err = fd_ < 0 ? errno : 0;
   struct stat st {};
-  const bool exists = ::stat(fileName_.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-  if (!append_ || !exists) {
-    int fd = ::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-    } else {
+  if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+    err = EINVAL;  // a pipe in the log's place: someone else would read the lines
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (fd_ < 0) {
+    if (!append_ || err == ENOENT) {
       append_ = true;
       Detail(kLogSource,
              "Protokolldatei kann nicht (neu) erstellt werden, schalte auf \"DoAppend\"-Modus");
     }
-  }
-  fd_ = ::open(fileName_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    const int err = errno;
     active_ = false;
-    Error(kLogSource, "Protokolldatei kann nicht geoeffnet werden: " + SystemErrorText(err));
+    const std::string reason =
+        err == ELOOP    ? fileName_ + " is a symbolic link, which the log does not follow"
+        : err == EINVAL ? fileName_ + " is a pipe, not a file"
+                        : SystemErrorText(err);
+    Error(kLogSource, "Protokolldatei kann nicht geoeffnet werden: " + reason);
     return;
+  }
+  // A second name of the file (hard link) would be emptied with it.
+  if (!append_ && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      (st.st_nlink > 1 || ::ftruncate(fd_, 0) != 0)) {
+    append_ = true;
+    Detail(kLogSource,
+           "Protokolldatei kann nicht (neu) erstellt werden, schalte auf \"DoAppend\"-Modus");
   }
   if (active_) {
     std::vector<std::string> lines;

@@ -78,7 +78,9 @@ int ShowMessageBox(const std::string& text, THnxMessageLevel level) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = QApplication::activeWindow();
     const QString title = QApplication::applicationDisplayName();
-    QString message = ToQt(text);
+    // Messages may carry paths in the file system's UTF-8 beside their
+    // Windows-1252 words.
+    QString message = QString::fromStdString(MixedTextToUtf8(text));
     message.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     switch (level) {
       case mlConfirmation:

@@ -1,6 +1,7 @@
 #include "gui/migration_form.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,8 +18,9 @@ namespace hnx {
 
 namespace {
 
-QString ToQt(const std::string& cp1252) {
-  return QString::fromStdString(Cp1252ToUtf8(cp1252));
+// Texts are Windows-1252; paths inside them keep the file system's UTF-8.
+QString ToQt(const std::string& text) {
+  return QString::fromStdString(MixedTextToUtf8(text));
 }
 
 int ShowMessage(const std::string& text, THnxMessageLevel level) {
@@ -57,8 +59,13 @@ TForm1::TForm1(const std::string& dataDirectory, QWidget* parent)
   font.setPointSize(font.pointSize() * 3 / 2);
   Button1->setFont(font);
   Button1->setMinimumHeight(64);
+  Result = new QLabel(this);
+  Result->setObjectName("Result");
+  Result->setWordWrap(true);
+  Result->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Button1);
+  layout->addWidget(Result);
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 }
 
@@ -66,16 +73,19 @@ TForm1::~TForm1() = default;
 
 void TForm1::Button1Click() {
   Button1->setEnabled(false);
+  // The same words the unattended run prints.
   try {
-    const migration::TMigrationResult result = converter_->ConvertAll();
-    if (result.AlreadyMigrated)
-      QMessageBox::information(this, windowTitle(), ToQt(migration::kAlreadyMigratedText));
+    Result->setText(ToQt(migration::SummaryText(converter_->ConvertAll())));
   } catch (const migration::EMigrationTerminate& e) {
+    Result->setText(ToQt(e.Caption() + ": " + e.what()));
     QMessageBox::critical(this, ToQt(e.Caption()), ToQt(e.what()));
     LogError("TForm1", e.Reason());
     QApplication::exit(e.ExitCode());
   } catch (const SilentAbort&) {
+    // The message was shown; the run copied nothing.
+    Result->setText(ToQt(migration::kNothingCopiedText));
   } catch (const std::exception& e) {
+    Result->setText(ToQt(e.what()));
     QMessageBox::critical(this, windowTitle(), ToQt(e.what()));
   }
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+class QLabel;
 class QPushButton;
 
 namespace hnx {
@@ -21,11 +22,13 @@ class TForm1 : public QWidget {
   ~TForm1() override;
 
  private slots:
-  // Runs the migration and disables the button, also when the run fails.
+  // Runs the migration and disables the button, also when the run fails; the
+  // line below the button then says what the run did.
   void Button1Click();
 
  private:
   QPushButton* Button1 = nullptr;
+  QLabel* Result = nullptr;
   std::unique_ptr<migration::TAppDatabaseConverter> converter_;
 };
 

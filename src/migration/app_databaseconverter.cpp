@@ -4,6 +4,8 @@
 
 #include "foundation/hnx_exceptions.h"
 #include "foundation/hnx_fileutils.h"
+#include "foundation/hnx_resourcestrings.h"
+#include "foundation/hnx_stringutils.h"
 #include "foundation/syslog.h"
 #include "migration/migration_connection.h"
 #include "migration/migration_modules.h"
@@ -135,12 +137,32 @@ bool TAppDatabaseConverter::TablesHoldRows() {
   return false;
 }
 
+bool TAppDatabaseConverter::HoldsOnlyFirstStartMachine() {
+  for (const char* table : kFilledTables) {
+    if (std::string(table) == "machines" || !connection_->CheckTableExists(table)) continue;
+    if (connection_->GetCountSternchen(std::string("select count(*) from ") + table) > 0)
+      return false;
+  }
+  if (!connection_->CheckTableExists("machines")) return false;
+  auto query = connection_->CreateQuery("select MachineName from machines");
+  query->Open();
+  if (query->RecordCount() != 1) return false;
+  const std::string name = Trim(ValueToText(query->Value(0)));
+  return name == "Standard" || name == Translate("Standard");
+}
+
 TMigrationResult TAppDatabaseConverter::CopyAllData() {
   ForceDirectories(dataDirectory_);
   Connect();
   TStepTransaction transaction(*connection_);
   TMigrationResult result;
-  if (TablesHoldRows()) {
+  if (HoldsOnlyFirstStartMachine()) {
+    // The main program ran before this program: its default machine makes
+    // way for the machines of the old files.
+    LogWarn(kSource, "Nur die Maschine des ersten Programmstarts vorhanden, sie wird ersetzt");
+    connection_->ExecSQL("delete from machines");
+    result.ReplacedFirstStartMachine = true;
+  } else if (TablesHoldRows()) {
     LogWarn(kSource, "Die Tabellen enthalten bereits Daten, es wird nichts kopiert");
     result.AlreadyMigrated = true;
     transaction.Commit();
@@ -192,6 +214,10 @@ TMigrationResult TAppDatabaseConverter::CopyAllData() {
         "Fehler, Datenbank \xF6"
         "ffnen: " +
         failed + ", mtError, [mbOK], 0" + details);
+  // Tables a first start of the main program created already have the
+  // columns of later structures: the copied rows get their values there.
+  for (const char* table : {"machines", "convertschemes", "fontsettings", "crimpcontacts"})
+    FillAddedColumns(*connection_, table);
   transaction.Commit();
   return result;
 }

@@ -44,6 +44,8 @@ class EMigrationTerminate : public std::runtime_error {
 struct TMigrationResult {
   // The tables already held rows: nothing was copied.
   bool AlreadyMigrated = false;
+  // The machine a first start of the main program had created was replaced.
+  bool ReplacedFirstStartMachine = false;
   // Rows inserted per table, in the order of the copy.
   std::vector<std::pair<std::string, int>> RowsPerTable;
 };
@@ -78,13 +80,17 @@ class TAppDatabaseConverter : public TObject {
   // saves each creation script as <table>.sql.
   void PrepareTables();
   // Copies the old files table by table. Nothing is copied when the tables
-  // already hold rows. A failing table is named in the exception, after all
-  // tables were tried.
+  // already hold rows; the lone default machine of a first start of the main
+  // program does not count and is replaced by the old machines. A failing
+  // table is named in the exception, after all tables were tried.
   TMigrationResult CopyAllData();
 
  private:
   void CreateSQLTable(TDBAbstractCDS& module, const std::string& table);
   bool TablesHoldRows();
+  // What a first start of the main program leaves in the tables: one machine
+  // with the default name and nothing else. Such a database counts as empty.
+  bool HoldsOnlyFirstStartMachine();
   void Abandon();
 
   std::string dataDirectory_;

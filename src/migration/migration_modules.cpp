@@ -133,11 +133,20 @@ void TDBMachines::LoadExistingFile(const std::string& fileName) {
     std::vector<std::string> lines;
     RecordToStrings(old.RecordSet(), lines);
     set.Append();
-    CopyFromStringlist(set, lines, true);
+    CopyFromStringlist(set, lines, false);
+    SetNewerFlagDefaults(set);
+    set.Post();
   });
   backupFileName_ = BackupOriginal(fileName);
   SaveToXmlFile(fileName);
   LogWarnObj(this, "Maschinendatei umgestellt, das Original liegt in " + backupFileName_);
+}
+
+void TDBMachines::SetNewerFlagDefaults(TRecordSet& set) {
+  for (const char* flag : {"NoJobFile", "ArtNoIsPos", "WpcsUtf8", "DirectFontAssign"})
+    if (set.FieldByName(flag).IsNull()) set.FieldByName(flag).SetAsBoolean(false);
+  if (set.FieldByName("JobkeyDeleteStart").IsNull())
+    set.FieldByName("JobkeyDeleteStart").SetAsBoolean(true);
 }
 
 void TDBMachines::AfterXmlLoad() {
@@ -145,9 +154,7 @@ void TDBMachines::AfterXmlLoad() {
   if (!set.IsEmpty()) return;
   set.Append();
   set.FieldByName("MachineName").SetAsString(Translate("Standard"));
-  for (const char* flag : {"NoJobFile", "ArtNoIsPos", "WpcsUtf8", "DirectFontAssign"})
-    set.FieldByName(flag).SetAsBoolean(false);
-  set.FieldByName("JobkeyDeleteStart").SetAsBoolean(true);
+  SetNewerFlagDefaults(set);
   set.Post();
 }
 

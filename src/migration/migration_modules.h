@@ -33,6 +33,10 @@ class TDBMachines : public TDBAbstractCDS {
   void AfterXmlLoad() override;
 
  private:
+  // The newer flags a row lacks get the values of a new machine: 0, and 1 for
+  // JobkeyDeleteStart; never NULL.
+  static void SetNewerFlagDefaults(TRecordSet& set);
+
   std::string backupFileName_;
 };
 

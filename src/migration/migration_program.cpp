@@ -36,6 +36,10 @@ const char* const kAlreadyMigratedText =
     "Die Tabellen der Datenbank enthalten bereits Einstellungen. Die alten Daten wurden schon \xFC"
     "bernommen; es wurde nichts kopiert.";
 
+const char* const kNothingCopiedText =
+    "Es wurde nichts \xFC"
+    "bernommen.";
+
 std::string MigrationDataDirectory() {
   const auto fromRegistry =
       ReadRegistryValue("Software\\hnx\\hnx", "databasepath", "HNX_DATABASEPATH");
@@ -150,6 +154,8 @@ std::string SummaryText(const TMigrationResult& result) {
   for (size_t i = 0; i < result.RowsPerTable.size(); ++i)
     text += (i ? ", " : " ") + result.RowsPerTable[i].first + " " +
             std::to_string(result.RowsPerTable[i].second);
+  if (result.ReplacedFirstStartMachine)
+    text += " (statt der Maschine \"Standard\" des ersten Programmstarts)";
   return text;
 }
 

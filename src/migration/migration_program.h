@@ -58,6 +58,8 @@ std::string UpdatedFileMask(const std::string& mask);
 
 // Texts the program shows (Windows-1252).
 extern const char* const kAlreadyMigratedText;
+// After a run that stopped on a message: nothing of it is in the database.
+extern const char* const kNothingCopiedText;
 std::string SummaryText(const TMigrationResult& result);
 
 // The unattended run ("-start"): no window; messages go to err, the summary

@@ -172,9 +172,12 @@ TSchemeMatch FindSchemeByHeader(TImportPlugin& plugin, TSchemeStore& store) {
   for (int32_t row = 0; row < 25 && row < plugin.GetRowCount(); ++row) {
     plugin.SetHeaderRow(row);
     const std::string text = TRecHnxHelpers::HeaderText(Captions(plugin));
+    const uint16_t legacy = TRecHnxHelpers::LegacyHeaderHash(text);
+    const int32_t hash = TRecHnxHelpers::HeaderHash(text);
+    const int32_t asciiHash = TRecHnxHelpers::AsciiHeaderHash(text);
     std::string name;
-    if (store.DetectHeaderByHash(TRecHnxHelpers::HeaderHash(text),
-                                 TRecHnxHelpers::LegacyHeaderHash(text), name, format) > 0)
+    if (store.DetectHeaderByHash(hash, legacy, name, format) > 0 ||
+        (asciiHash != hash && store.DetectHeaderByHash(asciiHash, legacy, name, format) > 0))
       return TSchemeMatch{row, name};
   }
   return TSchemeMatch{};

@@ -14,12 +14,24 @@ std::string TRecHnxHelpers::HeaderText(const std::vector<std::string>& lines) {
   return text;
 }
 
-int32_t TRecHnxHelpers::HeaderHash(std::string_view text) {
+namespace {
+
+std::string WithoutBlanks(std::string_view text) {
   std::string packed;
   packed.reserve(text.size());
   for (char c : text)
     if (c != ' ' && c != '\t') packed += c;
-  return static_cast<int32_t>(Crc32(UpperCase(packed)));
+  return packed;
+}
+
+}  // namespace
+
+int32_t TRecHnxHelpers::HeaderHash(std::string_view text) {
+  return static_cast<int32_t>(Crc32(UpperCaseCp1252(WithoutBlanks(text))));
+}
+
+int32_t TRecHnxHelpers::AsciiHeaderHash(std::string_view text) {
+  return static_cast<int32_t>(Crc32(UpperCase(WithoutBlanks(text))));
 }
 
 uint16_t TRecHnxHelpers::LegacyHeaderHash(std::string_view text) { return Crc16(text); }

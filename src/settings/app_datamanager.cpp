@@ -1,5 +1,6 @@
 #include "settings/app_datamanager.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -25,6 +26,15 @@ namespace {
 
 constexpr int kUnit = 198;
 constexpr const char* kSource = "TAppDataManager";
+constexpr const char* kMigrationHint =
+    "Umstellung der Datenbank notwendig / Change database engine: hnx_sqlite_migration";
+
+// A file of zero bytes holds no settings: it is set up like a missing one
+// (an interrupted first start or a copy that failed leaves such a file).
+bool IsEmptyFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+}
 
 const bool kRegistered = [] {
   THnxErrorSystem& es = ErrorSystem();
@@ -97,6 +107,7 @@ bool TAppDataManager::CreateDatabase(const std::string& path) {
   auto connection = std::make_unique<TDBSQLiteConnection>();
   connection->SetDirectory(DataDirectory());
   connection->SetDatabaseName(DatabaseFileName());
+  connection->SetBusyTimeout(BusyTimeout);
   connection->SetCreateIfMissing(true);
   try {
     connection->SetConnected(true);
@@ -120,10 +131,8 @@ void TAppDataManager::ConnectDatabase() {
   const std::string path = DatabasePath();
   LogLevel(llAlways, kSource, "Datenbankverbindung: " + path);
   bool created = false;
-  if (!FileIsPresent(path)) {
-    if (FileIsPresent(DataDirectory() + "machines.xml"))
-      throw std::runtime_error(
-          "Umstellung der Datenbank notwendig / Change database engine: hnx_sqlite_migration.exe");
+  if (!FileIsPresent(path) || IsEmptyFile(path)) {
+    if (FileIsPresent(DataDirectory() + "machines.xml")) throw std::runtime_error(kMigrationHint);
     created = CreateDatabase(path);
   } else {
     LogDetail(kSource, "Erzeuge Datenbankverbindung zu SQLite Datenbank!");
@@ -131,6 +140,7 @@ void TAppDataManager::ConnectDatabase() {
       auto connection = std::make_unique<TDBSQLiteConnection>();
       connection->SetDirectory(DataDirectory());
       connection->SetDatabaseName(DatabaseFileName());
+      connection->SetBusyTimeout(BusyTimeout);
       connection->SetConnected(true);
       connection_ = std::move(connection);
     } catch (const std::exception& e) {
@@ -176,8 +186,7 @@ void TAppDataManager::UpdateDatabaseStructure() {
     fail(e.what());
   }
   if (!connection.CheckTableExists("machines") && FileIsPresent(DataDirectory() + "machines.xml"))
-    throw std::runtime_error(
-        "Umstellung der Datenbank notwendig / Change database engine: hnx_sqlite_migration.exe");
+    throw std::runtime_error(kMigrationHint);
   try {
     if (DatabaseStructureIsCurrent(connection)) return;
     UpgradeDatabaseStructure(connection);

@@ -3,6 +3,7 @@
 // main program. One per process, reached through DataManager().
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,9 @@ class TAppDataManager : public TObject {
   // Values of a new machine that the program setup and the export registry know.
   std::string DefaultFileMask;
   std::function<std::string()> FirstExportClass;
+  // How long opening and every statement wait for a database locked by
+  // another program before they fail with that reason.
+  std::chrono::milliseconds BusyTimeout{5000};
 
   // The connection; nullptr before ConnectDatabase.
   TDBSQLiteConnection* Connection() const { return connection_.get(); }
@@ -48,10 +52,11 @@ class TAppDataManager : public TObject {
   std::unique_ptr<TDBKeyvalueListInventory> KeyValueListInventory;
 
   void EnsureDataDirectory();
-  // Opens the database. A missing file is created with every table and the
-  // machine "Standard" (first start); a file that cannot be written is opened
-  // read-only after a warning. Ends the program (exit codes 19807, 19808, 1)
-  // when the database can not be had.
+  // Opens the database. A missing or empty (zero-byte) file is created with
+  // every table and the machine "Standard" (first start); a file that cannot
+  // be written is opened read-only after a warning. Ends the program (exit
+  // codes 19807, 19808, 1) when the database can not be had: 19808 with the
+  // reason when the file is locked, damaged or no SQLite database.
   void ConnectDatabase();
   void OpenAll(bool connect);
   void OpenMachines(bool refresh);

@@ -97,7 +97,9 @@ std::vector<TFieldDef> TDBMachines::FieldList() {
       Str("DefaultArticle", 50),
       Str("ExportClass", 100),
       Str("ImportDir", 512),
-      Str("DefaultFilemask", 50),
+      // The program setup's default mask is longer than the column's declared
+      // 50 characters; SQLite keeps any length, so the field does not cut it.
+      Str("DefaultFilemask", 255),
       Int("AutoOverwriteList"),
       Int("AutoOverwriteWire"),
       Int("AutoDelWirelen0"),

@@ -1,6 +1,8 @@
 #include "settings/db_sqliteconnection.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -250,6 +252,21 @@ std::string TDBAbstractServerConnection::NormalizeTableName(const std::string& n
   return LowerCase(Trim(name));
 }
 
+namespace {
+
+// Only SQLite's own "no such ..." answer means that a table or column is
+// missing; a locked, damaged or unreadable file must not look like one that
+// lacks it (the caller would then try to create what is there).
+bool IsMissingObject(const std::exception& e, const char* what) {
+  const auto* sqliteError = dynamic_cast<const EDBSQLiteError*>(&e);
+  if (!sqliteError) return false;
+  const std::string text = e.what();
+  return sqliteError->PrimaryCode() == SQLITE_ERROR &&
+         (text.rfind("no such table", 0) == 0 || (what && text.rfind(what, 0) == 0));
+}
+
+}  // namespace
+
 bool TDBAbstractServerConnection::CheckTableExists(const std::string& table) {
   const std::string name = NormalizeTableName(table);
   if (name.empty()) return false;
@@ -261,8 +278,9 @@ bool TDBAbstractServerConnection::CheckTableExists(const std::string& table) {
                            "\" RecordCount = " + std::to_string(query->RecordCount()) +
                            " FieldCount = " + std::to_string(query->FieldCount()));
     return true;
-  } catch (const std::exception&) {
-    return false;
+  } catch (const std::exception& e) {
+    if (IsMissingObject(e, nullptr)) return false;
+    throw;
   }
 }
 
@@ -272,8 +290,9 @@ bool TDBAbstractServerConnection::FieldExists(const std::string& field, const st
                              QuoteIdentifier(NormalizeTableName(table)) + " limit 0");
     query->Open();
     return query->FieldIndex(field) >= 0;
-  } catch (const std::exception&) {
-    return false;
+  } catch (const std::exception& e) {
+    if (IsMissingObject(e, "no such column")) return false;
+    throw;
   }
 }
 
@@ -444,7 +463,20 @@ void TDBSQLiteConnection::SetConnected(bool value) {
   if (OnBeforeConnect) OnBeforeConnect(this);
   const std::string path = GetDatabasePath();
   int flags = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-  if (createIfMissing_ && !readOnly_) flags |= SQLITE_OPEN_CREATE;
+  if (createIfMissing_ && !readOnly_) {
+    // The new file is created here, exclusively: a link planted at its name in
+    // the shared data directory is refused, not followed to create its target.
+    struct stat st;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0)
+      ::close(fd);
+    else if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+      throw EDBSQLiteError(
+          this,
+          "Can not create the settings database " + path + ": a symbolic link stands at its name",
+          SQLITE_CANTOPEN);
+    flags |= SQLITE_OPEN_CREATE;
+  }
   flags |= SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
@@ -459,6 +491,17 @@ void TDBSQLiteConnection::SetConnected(bool value) {
   sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+  // SQLite reads the file only at the first statement: a file that is no
+  // database, a damaged schema or a lock held by another program must fail
+  // the opening, with its own reason, instead of the first later statement.
+  const int probe =
+      sqlite3_exec(db_, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+  if (probe != SQLITE_OK) {
+    const std::string reason = ErrorText(probe);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw EDBSQLiteError(this, reason, probe);
+  }
   TransactionCount = 0;
   AfterConnect();
 }
@@ -516,6 +559,11 @@ std::string TDBSQLiteConnection::ErrorText(int rc) const {
              std::to_string(busyTimeout_.count()) + " ms (" + message + ")";
     case SQLITE_READONLY:
       return "The settings database " + GetDatabasePath() + " can not be written (" + message + ")";
+    case SQLITE_CORRUPT:
+      return "The settings database " + GetDatabasePath() + " is damaged (" + message + ")";
+    case SQLITE_NOTADB:
+      return "The settings database " + GetDatabasePath() + " is no SQLite database (" + message +
+             ")";
     default:
       return message;
   }

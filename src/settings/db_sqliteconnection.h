@@ -177,7 +177,8 @@ class TDBSQLiteConnection : public TDBAbstractServerConnection {
   // Open the file read-only: nothing can be written through this connection.
   void SetReadOnly(bool value) { readOnly_ = value; }
   bool ReadOnly() const { return readOnly_; }
-  // Create the file when opening and it is missing (first start only).
+  // Create the file when opening and it is missing (first start only); a
+  // symbolic link at the file's name is then refused, not followed.
   void SetCreateIfMissing(bool value) { createIfMissing_ = value; }
   // How long a statement waits for a database locked by another process
   // before it fails with a clear error.

@@ -291,6 +291,23 @@ void PrepareTables(TDBSQLiteConnection& connection,
   }
 }
 
+void FillAddedColumns(TDBSQLiteConnection& connection, const std::string& table) {
+  const TTableDef& def = DefOrThrow(table);
+  for (const TUpgradeStep& step : def.Steps) {
+    for (const TAddedColumn& column : step.Columns) {
+      if (!connection.FieldExists(column.Name, def.Name)) continue;
+      TFieldValue fill = column.Fill;
+      if (UpperCase(column.SqlType).find("CHAR") == std::string::npos)
+        fill = static_cast<int64_t>(StrToIntDef(column.Fill, 0));
+      connection.ExecParams("update " + SqlIdentifier(def.Name) + " set " +
+                                SqlIdentifier(column.Name) + " = ? where " +
+                                SqlIdentifier(column.Name) + " is null",
+                            {fill});
+    }
+  }
+  for (const std::string& child : def.Children) FillAddedColumns(connection, child);
+}
+
 bool IsTableCurrent(TDBSQLiteConnection& connection, const std::string& table) {
   const TTableDef& def = DefOrThrow(table);
   bool current = true;

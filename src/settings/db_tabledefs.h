@@ -74,6 +74,12 @@ void PrepareTables(TDBSQLiteConnection& connection,
                    const std::function<void(const std::string& table, const std::string& script)>&
                        onScript = nullptr);
 
+// Rows without a value in a column that a structure step added (rows copied
+// into a table that had the column already) get the step's fill value, as the
+// step gives the rows that exist when it runs. Tables and children alike;
+// columns that do not exist yet are left to their step.
+void FillAddedColumns(TDBSQLiteConnection& connection, const std::string& table);
+
 // The start-up check of one table (with its children): current or not.
 bool IsTableCurrent(TDBSQLiteConnection& connection, const std::string& table);
 // Applies the missing structure steps of one table and then of its children;

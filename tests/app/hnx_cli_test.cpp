@@ -2,18 +2,21 @@
 // HOME and data directory, as a user would from a shell.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
-#include <set>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,24 +68,40 @@ class HnxCli : public ::testing::Test {
   }
 
   // Starts the program; 0 when it cannot be started.
-  pid_t Start(const std::vector<std::string>& args) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, OutFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, ErrFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, root.str().c_str());
-    std::vector<char*> argv{const_cast<char*>(kBinary.c_str())};
+  pid_t Start(const std::vector<std::string>& args, bool withoutRootRights = false) {
+    return StartProgram(kBinary, args, withoutRootRights);
+  }
+
+  // Starts a built program with the fixture's environment. withoutRootRights:
+  // as root, the program runs without the rights that pass over file
+  // permissions (as any user would; see CanRunWithoutRootRights).
+  pid_t StartProgram(const std::string& binary, const std::vector<std::string>& args,
+                     bool withoutRootRights = false) {
+    const std::string outFile = OutFile(), errFile = ErrFile();
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, kBinary.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << kBinary;
+    const std::string dir = root.str();
+    const pid_t pid = fork();
+    if (pid < 0) {
+      ADD_FAILURE() << "cannot start " << binary;
       return 0;
+    }
+    if (pid == 0) {
+      // Only calls that are safe between fork and exec.
+      const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.c_str()) != 0)
+        _exit(120);
+      if (withoutRootRights && geteuid() == 0 &&
+          (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+           prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))
+        _exit(121);
+      execve(binary.c_str(), argv.data(), envp.data());
+      _exit(122);
     }
     return pid;
   }
@@ -94,14 +113,32 @@ class HnxCli : public ::testing::Test {
     while (waitpid(pid, &status, 0) < 0) {
     }
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    if (run.exitStatus >= 120 && run.exitStatus <= 122) ADD_FAILURE() << "cannot start the program";
     run.out = test::ReadFile(OutFile());
     run.err = test::ReadFile(ErrFile());
     return run;
   }
 
-  TRun Run(const std::vector<std::string>& args) { return Wait(Start(args)); }
+  TRun Run(const std::vector<std::string>& args, bool withoutRootRights = false) {
+    return Wait(Start(args, withoutRootRights));
+  }
+  TRun RunProgram(const std::string& binary, const std::vector<std::string>& args,
+                  bool withoutRootRights = false) {
+    return Wait(StartProgram(binary, args, withoutRootRights));
+  }
   std::string OutFile() const { return root / "stdout.txt"; }
   std::string ErrFile() const { return root / "stderr.txt"; }
+
+  // Whether file permissions can be made to hold for the programs run here:
+  // always for a normal user; for root when it may give up those rights.
+  static bool CanRunWithoutRootRights() {
+    if (geteuid() != 0) return true;
+    const pid_t pid = fork();
+    if (pid == 0) _exit(prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) == 0 ? 0 : 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
 
   // The first start creates the settings database; the example settings follow.
   void CreateExampleSettings() {
@@ -321,6 +358,8 @@ TEST_F(HnxCli, ExitCodesOfTheCommandLine) {
     }
     if (c.shellStatus != 0 && c.shellStatus != 9) {
       EXPECT_NE(run.err.find("exit code " + std::to_string(c.shellStatus)), std::string::npos) << c.name;
+      // The reason reaches the shell, not only the log.
+      EXPECT_NE(run.err.find(std::string("hnx: ") + c.logLine), std::string::npos) << c.name << "\n" << run.err;
     }
   }
 }
@@ -419,7 +458,7 @@ TEST_F(HnxCli, ConversionErrorsAndInvalidWiresAreCounted) {
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_NE(run.err.find("1 conversion errors, 1 invalid wires kept"), std::string::npos) << run.err;
   const std::string log = LogSince(logSize);
-  EXPECT_NE(log.find("Conversionerror in row/column  (6 / 7), target \"L\xE4nge\", value \"\""),
+  EXPECT_NE(log.find("Conversionerror in row/column  (6 / 7), target \"L\xC3\xA4nge\", value \"\""),
             std::string::npos);
   EXPECT_NE(log.find("K103"), std::string::npos);
   EXPECT_NE(test::ReadFile(out + "job/FEHLER.job").find("NumberItems=6\r\n"), std::string::npos);
@@ -1049,6 +1088,278 @@ TEST_F(HnxCli, WindowedStartWithoutADisplaySaysSo) {
     EXPECT_NE(run.err.find("hnx: no display for the window"), std::string::npos) << run.err;
   }
   EXPECT_FALSE(fs::exists(data + "/hnx.sqb"));  // nothing was started
+}
+
+// A failure that ends the command line says what happened on standard error,
+// not only in the log.
+TEST_F(HnxCli, FailuresSayWhyOnStandardError) {
+  CreateExampleSettings();
+  const std::string settings = test::ReadFile(data + "/hnx.sqb");
+  const std::string fifo = root / "pipe.csv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string locked = ExampleFile("gesperrt.csv");
+  chmod(locked.c_str(), 0);
+  const std::string binary = root / "tabelle.csv";
+  test::WriteFile(binary, std::string("PK\x03\x04\x14\x00\x06\x00", 8) + "xl/workbook.xml");
+  const std::string oldSettings = root / "old";
+  test::WriteFile(oldSettings + "/machines.xml", test::ReadFile(test::DataPath("migration/machines.xml")));
+
+  struct TCase {
+    const char* name;
+    std::string import;
+    std::function<void()> prepare;  // on the settings; undone after the case
+    int shellStatus;
+    std::string reason;  // on standard error, after "hnx: "
+    bool withoutRootRights = false;
+  };
+  const TCase cases[] = {
+      {"import file without read permission", locked, nullptr, 8,
+       "Cannot read \"" + locked + "\": Permission denied", true},
+      {"named pipe", fifo, nullptr, 8, "Cannot read \"" + fifo + "\": not a regular file"},
+      {"device", "/dev/null", nullptr, 8, "Cannot read \"/dev/null\": not a regular file"},
+      {"binary data in a .csv file", binary, nullptr, 8,
+       "The file holds binary data and can not be read as a \".csv\" file:  " + binary},
+      {"settings table of another layout", ExampleFile(),
+       [&] {
+         ChangeSettings("alter table crimpcontacts rename to contacts_old; "
+                        "create table crimpcontacts (MainID int, Name varchar(255))");
+       },
+       8, "Field 'ContactName' not found in the table"},
+      {"damaged page of the machines table", ExampleFile(),
+       [&] {
+         sqlite3* db = nullptr;
+         sqlite3_open(std::string(data + "/hnx.sqb").c_str(), &db);
+         sqlite3_stmt* stmt = nullptr;
+         sqlite3_prepare_v2(db, "select rootpage from sqlite_master where name = 'machines'", -1,
+                            &stmt, nullptr);
+         ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+         const int page = sqlite3_column_int(stmt, 0);
+         sqlite3_finalize(stmt);
+         sqlite3_close(db);
+         std::string bytes = test::ReadFile(data + "/hnx.sqb");
+         const size_t pageSize = (static_cast<unsigned char>(bytes[16]) << 8) |
+                                 static_cast<unsigned char>(bytes[17]);
+         bytes.replace((page - 1) * pageSize, 64, 64, '\xAB');
+         test::WriteFile(data + "/hnx.sqb", bytes);
+       },
+       8, "is damaged (database disk image is malformed)"},
+      {"old settings files waiting for the migration", ExampleFile(),
+       [&] { SetEnv("HNX_DATABASEPATH", oldSettings); }, 8,
+       "Umstellung der Datenbank notwendig / Change database engine: hnx_sqlite_migration\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.withoutRootRights && !CanRunWithoutRootRights()) {
+      ADD_FAILURE() << "root can not give up its rights here: case not run";
+      continue;
+    }
+    if (c.prepare) c.prepare();
+    const TRun run = Run(ExampleArgs(c.import), c.withoutRootRights);
+    EXPECT_EQ(run.exitStatus, c.shellStatus) << run.err;
+    EXPECT_EQ(run.err.rfind("hnx: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    test::WriteFile(data + "/hnx.sqb", settings);
+    SetEnv("HNX_DATABASEPATH", data);
+  }
+}
+
+TEST_F(HnxCli, UnknownParameterIsReportedWithTheKnownOnes) {
+  CreateExampleSettings();
+  std::vector<std::string> args = ExampleArgs(ExampleFile());
+  args.push_back("-numtotl=20");
+  const TRun run = Run(args);
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.err.find("hnx: warning: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Unknown parameter \"-numtotl=20\" is ignored. The parameters are: "
+                         "-import, -schema, -machine, -table, -numtotal, -numbatch"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+}
+
+TEST_F(HnxCli, AWireListWithoutWiresSaysSo) {
+  CreateExampleSettings();
+  const std::string csv = test::ReadFile(test::ExamplePath("kabelliste.csv"));
+  const std::pair<const char*, std::string> lists[] = {
+      {"leer.csv", ""}, {"kopf.csv", csv.substr(0, csv.find("\r\n") + 2)}};
+  for (const auto& [name, content] : lists) {
+    SCOPED_TRACE(name);
+    const std::string file = root / name;
+    test::WriteFile(file, content);
+    const TRun run = Run(ExampleArgs(file));
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.err.find("hnx: warning: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("The wire list holds no wires:  " + file), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("0 wires read, 0 written in 0 lists"), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(out + "job"));
+}
+
+// After a failed write the summary counts only what reached the machine's
+// folder, and the message gives the system's reason beside its number.
+TEST_F(HnxCli, SummaryAfterAFailedWriteCountsWhatWasWritten) {
+  CreateExampleSettings();
+  const struct {
+    const char* name;
+    const char* blocked;  // a file where a folder belongs, or a folder where a file belongs
+    bool folder;
+    const char* reason;
+  } cases[] = {
+      {"job folder is a file", "job", false, "error 17 occured: File exists"},
+      {"second material file is a folder", "wire/FLRY-0_5-RT.wre", true, "error 21 occured: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(out);
+    if (c.folder)
+      fs::create_directories(out + c.blocked);
+    else
+      test::WriteFile(out + c.blocked, "in the way");
+    const TRun run = Run(ExampleArgs(ExampleFile()));
+    EXPECT_EQ(run.exitStatus, 255) << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("5 wires read, 0 written in 0 lists"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(out + "job/KABELLISTE.job"));
+  }
+}
+
+// The log is read with this platform's tools: grep in a UTF-8 locale finds a
+// line with "ü" (a message of the program) and a path with "ä".
+TEST_F(HnxCli, LogIsUtf8ForGrep) {
+  CreateExampleSettings();
+  const std::string file = ExampleFile("\xC3\xA4nderungen.csv");
+  ASSERT_EQ(Run(ExampleArgs(file)).exitStatus, 0);
+  const std::string log = Log();
+  EXPECT_EQ(log.find('\r'), std::string::npos);
+  const std::string logFile = common + "/hnx/hnx.log";
+  for (const std::string& pattern : {std::string("Datenbankstruktur wird gepr\xC3\xBC" "ft"),
+                                     "Using importfile: " + file}) {
+    const std::string command =
+        "LC_ALL=C.UTF-8 grep -c -- '" + pattern + "' '" + logFile + "' > '" + (root / "grep.txt") + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << pattern;
+    EXPECT_GE(std::stoi(test::ReadFile(root / "grep.txt")), 1) << pattern;
+  }
+}
+
+// Shared folders: a link planted at the name of a file the programs write
+// is never written through. The log does not follow it; files written whole
+// replace the link by the new file. An output folder that is a link the user
+// chose still works.
+TEST_F(HnxCli, PlantedLinksAreNotWrittenThrough) {
+  CreateExampleSettings();
+  const std::string victim = root / "victim.txt";
+  const std::string kVictimText = "another user's file\n";
+  const std::string migration = std::string(HNX_BINARY_DIR) + "/src/app/hnx_sqlite_migration";
+  const std::string oldData = root / "olddata";
+  struct TCase {
+    const char* name;
+    std::string link;                 // planted to point at the victim
+    std::function<TRun()> run;
+    int shellStatus;
+    bool replaced;  // the written file now stands at the link's name
+  };
+  const TCase cases[] = {
+      {"log file", common + "/hnx/hnx.log", [&] { return Run({"-nogui"}); }, 2, false},
+      {"script of the migration", oldData + "/machines.sql",
+       [&] {
+         for (const char* name : {"machines.xml", "convertschemes.xml"})
+           test::WriteFile(oldData + "/" + name, test::ReadFile(test::DataPath(std::string("migration/") + name)));
+         SetEnv("HNX_DATABASEPATH", oldData);
+         TRun run = RunProgram(migration, {"-start"});
+         SetEnv("HNX_DATABASEPATH", data);
+         return run;
+       },
+       0, true},
+      {"job file", out + "job/KABELLISTE.job", [&] { return Run(ExampleArgs(ExampleFile())); }, 0,
+       true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFile(victim, kVictimText);
+    fs::create_directories(fs::path(c.link).parent_path());
+    fs::remove(c.link);
+    fs::create_symlink(victim, c.link);
+    const TRun run = c.run();
+    EXPECT_EQ(run.exitStatus, c.shellStatus) << run.err;
+    EXPECT_EQ(test::ReadFile(victim), kVictimText);
+    EXPECT_EQ(fs::is_symlink(c.link), !c.replaced);
+    if (c.replaced) EXPECT_GT(fs::file_size(c.link), 0u);
+    fs::remove(c.link);
+  }
+
+  // The settings database of a first start is not created through a link.
+  const std::string fresh = root / "fresh";
+  fs::create_directories(fresh);
+  fs::create_symlink(root / "created-elsewhere.sqb", fresh + "/hnx.sqb");
+  SetEnv("HNX_DATABASEPATH", fresh);
+  EXPECT_EQ(Run({"-nogui"}).exitStatus, 95);  // 19807
+  EXPECT_FALSE(fs::exists(root / "created-elsewhere.sqb"));
+  SetEnv("HNX_DATABASEPATH", data);
+
+  // The machine's output folder may itself be a link.
+  const std::string real = root / "real-out";
+  fs::create_directories(real);
+  fs::remove_all(out);
+  fs::create_directory_symlink(real, root / "out");
+  ASSERT_EQ(Run(ExampleArgs(ExampleFile())).exitStatus, 0);
+  EXPECT_TRUE(fs::is_regular_file(real + "/job/KABELLISTE.job"));
+}
+
+// The main program started once before the migration: its default machine
+// does not stop the old settings from being copied; it makes way for them.
+TEST_F(HnxCli, MigrationAfterAFirstStartCopiesTheOldSettings) {
+  ASSERT_EQ(Run({"-nogui"}).exitStatus, 2);  // the first start creates the database
+  for (const char* name : {"machines.xml", "convertschemes.xml", "fontsettings.xml", "crimpcontact.xml"})
+    test::WriteFile(data + "/" + name, test::ReadFile(test::DataPath(std::string("migration/") + name)));
+  const TRun migration =
+      RunProgram(std::string(HNX_BINARY_DIR) + "/src/app/hnx_sqlite_migration", {"-start"});
+  EXPECT_EQ(migration.exitStatus, 0) << migration.err;
+  EXPECT_NE(migration.out.find("machines 2, convertschemes 2"), std::string::npos) << migration.out;
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((data + "/hnx.sqb").c_str(), &db), SQLITE_OK);
+  std::vector<std::string> machines;
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "select MachineName from machines order by MainID", -1, &stmt, nullptr);
+  while (sqlite3_step(stmt) == SQLITE_ROW)
+    machines.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  EXPECT_EQ(machines, (std::vector<std::string>{"Kappa 225 S\xC3\xA4ge", "WPCS Alpha"}));
+
+  // The main program takes the copied settings as they are.
+  const TRun run = Run({"-nogui", "-machine=WPCS Alpha"});
+  EXPECT_EQ(run.exitStatus, 2) << run.err;  // the machine is found; no import file given
+}
+
+// The first start after installation: the steps that need no window run once,
+// also from the command line, and are not repeated.
+TEST_F(HnxCli, FirstStartStepsRunOnce) {
+  const std::string kappa = root / "kappawin";
+  fs::create_directories(kappa + "/job");
+  test::WriteFile(kappa + "/kappawin.exe", "x");
+  SetEnv("HNX_KAPPAWIN_PATH", kappa);
+  SetEnv("HNX_KAPPA_LID", "2057");
+  test::WriteFile(data + "/hnx.ini", "[harnex]\r\nJustInstalled=1\r\nLanguageID=12\r\n");
+  ASSERT_EQ(Run({"-nogui"}).exitStatus, 2);
+  std::string ini = test::ReadFile(data + "/hnx.ini");
+  EXPECT_NE(ini.find("JustInstalled=0"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("LanguageID=2057"), std::string::npos) << ini;  // KappaWin is English
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((data + "/hnx.sqb").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "select BaseDir from machines", -1, &stmt, nullptr);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), kappa + "/");
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+
+  // The user chooses French; later starts keep it.
+  test::WriteFile(data + "/hnx.ini", "[harnex]\r\nJustInstalled=0\r\nLanguageID=12\r\n");
+  ASSERT_EQ(Run({"-nogui"}).exitStatus, 2);
+  ini = test::ReadFile(data + "/hnx.ini");
+  EXPECT_NE(ini.find("LanguageID=12"), std::string::npos) << ini;
 }
 
 }  // namespace

@@ -455,7 +455,7 @@ TEST_F(AppTasksTest, FirstRunSetup) {
   tasks->FirstRunSetup();
   EXPECT_TRUE(Shown("Welcome to the Excel conversionprogram"));
   EXPECT_EQ(machineDialogs, 1);
-  EXPECT_EQ(tasks->SelectedMachine().BaseDir, wpcs);
+  EXPECT_EQ(tasks->SelectedMachine().BaseDir, wpcs + "/");
   // The WPCS Alpha exporter is not part of this build: the class stays usable.
   EXPECT_EQ(tasks->SelectedMachine().ExportClass, exportClass);
   EXPECT_EQ(tasks->ConverterFor().SourceFile(), example);

@@ -216,7 +216,7 @@ TEST_F(DriverReview, WriteStageListAndWireDecisions) {
        },
        {"list JOB1 1 job1/1", "wire W2 2 200", "close JOB1", "list JOB1 1 job1/2", "wire W3 3 300",
         "close JOB1"},
-       3, 3, {}},
+       2, 3, {}},  // the list not overwritten is no list written
       {"wire exists: not overwritten, not previewed",
        [&](DriverReview& t, TConverter& c) {
          dynamic_cast<TRecordingExport&>(*c.ExportPlugin()).existingWires = {"W2"};
@@ -243,30 +243,32 @@ TEST_F(DriverReview, WriteStageListAndWireDecisions) {
 
 // A list reaches the machine as complete only when every wire was handled:
 // "stop" answered for its last wire leaves that wire out, so the list is
-// cancelled; a stop request after the last wire was written closes it.
+// cancelled; a stop request after the last wire was written closes it. The
+// statistics count only the wires and lists of closed lists.
 TEST_F(DriverReview, StopAtTheLastWireOfAList) {
   const struct {
     const char* title;
     std::function<void(DriverReview&, TConverter&)> setup;
     Strings written;
     const char* end;
+    int32_t writtenWires, wireLists;
   } cases[] = {
       {"cancel in the preview of the last wire",
        [](DriverReview& t, TConverter& c) { c.OnBeforeWriteWire = t.Note("preview", "W3", rcStop); },
-       {"W1", "W2"}, "cancel JOB1"},
+       {"W1", "W2"}, "cancel JOB1", 0, 0},
       {"stop asked for the last wire that exists",
        [](DriverReview& t, TConverter& c) {
          dynamic_cast<TRecordingExport&>(*c.ExportPlugin()).existingWires = {"W3"};
          c.OnWireExists = t.Note("exists", "W3", rcStop);
        },
-       {"W1", "W2"}, "cancel JOB1"},
+       {"W1", "W2"}, "cancel JOB1", 0, 0},
       {"stop requested after the last wire was written",
        [](DriverReview&, TConverter& c) {
          c.OnProgress = [](TConverter& self, const TConvertStatistics& s) {
            if (s.Phase == cpWriting && s.WriteProgress == 3) self.Stop();
          };
        },
-       {"W1", "W2", "W3"}, "close JOB1"},
+       {"W1", "W2", "W3"}, "close JOB1", 3, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
@@ -276,17 +278,22 @@ TEST_F(DriverReview, StopAtTheLastWireOfAList) {
     EXPECT_EQ(Exporter().Written(), c.written);
     EXPECT_EQ(Exporter().calls.back(), c.end);
     EXPECT_EQ(conv_->Statistics().Phase, cpCancelled);
+    EXPECT_EQ(conv_->Statistics().WrittenWires, c.writtenWires);
+    EXPECT_EQ(conv_->Statistics().WireLists, c.wireLists);
   }
 }
 
 // An exception while a wire is written ends the run in phase 6 and leaves no
-// list open at the exporter: the list is cancelled before the error goes on.
+// list open at the exporter: the list is cancelled before the error goes on,
+// and its wires do not count as written.
 TEST_F(DriverReview, ExceptionWhileWritingAWireCancelsTheList) {
   Load(kWires);
   Exporter().failWireData = "W2";
   EXPECT_THROW(conv_->Run(), std::runtime_error);
   EXPECT_EQ(Exporter().calls, (Strings{"list JOB1 3 job1/0", "wire W1 1 100", "cancel JOB1"}));
   EXPECT_EQ(conv_->Statistics().Phase, cpCancelled);
+  EXPECT_EQ(conv_->Statistics().WrittenWires, 0);
+  EXPECT_EQ(conv_->Statistics().WireLists, 0);
 }
 
 // Wires without length dropped while the lists are built never reach the

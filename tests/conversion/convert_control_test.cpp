@@ -185,6 +185,7 @@ TEST_F(ConverterTest, SetImportFormatChoosesThePluginAndItsFirstTable) {
 
 TEST_F(ConverterTest, SetImportFormatFailuresDropThePlugin) {
   test::WriteFile(dir_ / "binary.csv", std::string("Art;Len\r\n\x01\x02", 11));
+  test::WriteFile(dir_ / "binary.dat", std::string("Art;Len\r\n\x01\x02", 11));
   test::MemoryTables()["empty"] = TTableSpec{0, {}};
   test::MemoryTables()["two"] = TTableSpec{2, {}};
 
@@ -197,8 +198,10 @@ TEST_F(ConverterTest, SetImportFormatFailuresDropThePlugin) {
     int32_t message;  // 0: none, the plug-in stays
     const char* text;
   } cases[] = {
-      {"no plug-in takes the file", dir_ / "binary.csv", "", false, false, 17101,
+      {"no plug-in takes the file", dir_ / "binary.dat", "", false, false, 17101,
        "Plugin for this type of file could not be found!"},
+      {"binary data under the name of a text format", dir_ / "binary.csv", "", false, false, 17110,
+       "The file holds binary data and can not be read as a \".csv\" file:\r\n"},
       {"a file without a table", "empty", "TTableImport", false, false, 17102,
        "There is no table or sheet in file \r\nempty"},
       {"the handler chose no table", "two", "TTableImport", true, false, 17104,

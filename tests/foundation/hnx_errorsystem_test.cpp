@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "foundation/hnx_exceptions.h"
 #include "log_test_support.h"
 
@@ -234,6 +236,29 @@ TEST_F(ErrorSystemTest, APatternThatDoesNotFitIsShownRawAndLogged) {
   EXPECT_EQ(es_.MessageText(50601, &a_, {int64_t{3}}), "Count 3");
 }
 
+// A write error names the system's reason beside its number, in the text
+// shown and in the one composed for the log.
+TEST_F(ErrorSystemTest, SystemErrorNumbersComeWithTheirReason) {
+  es_.RegisterMessage(508, 1, ClassRef<TEsOwnerA>(), "Writing file %s error %d occured", mlError);
+  es_.RegisterMessage(508, 2, ClassRef<TEsOwnerA>(), "Line %s, column %d", mlError);
+  es_.MarkSystemErrorArgument(50801, 1);
+  const std::pair<int64_t, const char*> reasons[] = {
+      {ENOSPC, "No space left on device"},
+      {EACCES, "Permission denied"},
+      {ENAMETOOLONG, "File name too long"},
+  };
+  for (const auto& [code, reason] : reasons) {
+    const std::string expected =
+        "Writing file /out/job/A.job error " + std::to_string(code) + " occured: " + reason;
+    EXPECT_EQ(es_.MessageText(50801, &a_, {std::string("/out/job/A.job"), code}), expected);
+    EXPECT_THROW(es_.DisplayMessageFmtAbort(508, 1, {std::string("/out/job/A.job"), code}, &a_),
+                 SilentAbort);
+    EXPECT_EQ(LastShown().text, "Message no. 50801 (TEsOwnerA)\r\n\r\n" + expected);
+  }
+  // Other messages keep their numbers plain.
+  EXPECT_EQ(es_.MessageText(50802, &a_, {std::string("7"), int64_t{28}}), "Line 7, column 28");
+}
+
 TEST_F(ErrorSystemTest, AbortFormsShowAtErrorLevelAndAbortSilently) {
   es_.RegisterMessage(507, 1, ClassRef<TEsOwnerA>(), "Stop %s", mlWarning);
   const size_t before = Bodies().size();
@@ -283,7 +308,7 @@ TEST_F(ErrorSystemTest, MigrationVariantHasGermanFallbacksAndReportsDuplicates) 
   es_.RegisterMessage(123, 99, ClassRef<TEsOwnerB>(), "again", mlError);
   EXPECT_THAT(BodiesAfter(before),
               ElementsAre("[Error ]  [THnxErrorSystem] RegisterMessage: Meldung 12399 soll "
-                          "registriert werden fuer TEsOwnerB ist aber bereits registriert f\xFCr "
+                          "registriert werden fuer TEsOwnerB ist aber bereits registriert f\xC3\xBCr "
                           "TEsOwnerA"));
   EXPECT_EQ(es_.GetMessage(12399).text, "again");
   es_.DisplayMessageN(12345);

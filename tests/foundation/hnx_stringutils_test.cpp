@@ -199,12 +199,6 @@ TEST(TextFunctions, AsciiCaseLeavesOtherBytesAlone) {
   EXPECT_EQ(ShortText(std::string(300, 'x')).size(), 255u);
 }
 
-TEST(TextFunctions, UpperCaseOfAllWindows1252Letters) {
-  // a-z, à-þ but ÷, and š œ ž ÿ; ß, digits, signs and capitals stay.
-  EXPECT_EQ(UpperCaseCp1252("w-\xE4\xF6\xFC \xE0\xFE\xF7\xDF \x9A\x9C\x9E\xFF 1.\xC4"),
-            "W-\xC4\xD6\xDC \xC0\xDE\xF7\xDF \x8A\x8C\x8E\x9F 1.\xC4");
-}
-
 TEST(StrToInt, StrictDecimal) {
   const std::pair<const char*, int> good[] = {
       {"42", 42},
@@ -276,6 +270,37 @@ TEST(CodePage, Utf8Validity) {
       {"\xE4", false},              // a Windows-1252 umlaut
   };
   for (const auto& [text, valid] : cases) EXPECT_EQ(IsValidUtf8(text), valid) << text;
+}
+
+// Log and terminal lines: Windows-1252 texts that may carry a path in the file
+// system's UTF-8 bytes.
+TEST(CodePage, MixedTextReadsAsUtf8) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"L\xE4nge", "L\xC3\xA4nge"},                            // a Windows-1252 text
+      {"/daten/\xC3\xA4rger.csv", "/daten/\xC3\xA4rger.csv"},  // a UTF-8 path stays
+      {"Datei /d/\xC3\xA4.csv: L\xE4nge \x80",                // both in one line
+       "Datei /d/\xC3\xA4.csv: L\xC3\xA4nge \xE2\x82\xAC"},
+      {"\xC3", "\xC3\x83"},            // a lone lead byte is a Windows-1252 letter
+      {"\xE4\xB8", "\xC3\xA4\xC2\xB8"},  // cut-short sequence: two Windows-1252 bytes
+      {"\x81", "\xC2\x81"},
+      {"", ""},
+  };
+  for (const auto& [text, utf8] : cases) {
+    EXPECT_EQ(MixedTextToUtf8(text), utf8) << text;
+    EXPECT_TRUE(IsValidUtf8(MixedTextToUtf8(text))) << text;
+  }
+}
+
+TEST(CodePage, UpperCaseOfWindows1252Letters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"l\xE4nge", "L\xC4NGE"},
+      {"\xE0\xE9\xF6\xFE", "\xC0\xC9\xD6\xDE"},
+      {"\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F"},  // s/z caron, oe, y diaeresis
+      {"\xDF\xB5\xF7", "\xDF\xB5\xF7"},              // sharp s, micro, division: no capital
+      {"ABC\xC4", "ABC\xC4"},
+      {"w-1.\xE4", "W-1.\xC4"},  // signs and digits stay
+  };
+  for (const auto& [text, upper] : cases) EXPECT_EQ(UpperCaseCp1252(text), upper) << text;
 }
 
 }  // namespace

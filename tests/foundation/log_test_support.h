@@ -12,19 +12,19 @@
 
 namespace hnx::test {
 
-// The lines of a log file without their CRLF; a last line without CRLF is kept
+// The lines of a log file without their LF; a last line without LF is kept
 // as it is, so a torn line shows.
 inline std::vector<std::string> LogLines(const std::string& bytes) {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < bytes.size()) {
-    size_t end = bytes.find("\r\n", start);
+    size_t end = bytes.find('\n', start);
     if (end == std::string::npos) {
       lines.push_back(bytes.substr(start));
       break;
     }
     lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
+    start = end + 1;
   }
   return lines;
 }

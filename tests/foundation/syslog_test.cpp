@@ -3,17 +3,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 #include <thread>
 
 #include "foundation/hnx_fileutils.h"
+#include "foundation/hnx_stringutils.h"
 #include "log_test_support.h"
 #include "platform/os_env.h"
 #include "platform/os_syspath.h"
@@ -148,7 +151,7 @@ TEST_F(LocalLogTest, LineCarriesTimeComputerMarkIndentAndSource) {
                           R"( \[Warn  \]  src text)");
   EXPECT_TRUE(std::regex_match(lines[lines.size() - 2], format)) << lines[lines.size() - 2];
   EXPECT_EQ(test::LineBody(lines.back()), "[Warn  ]      [NIL] deeper");
-  EXPECT_EQ(test::ReadFile(Path()).substr(test::ReadFile(Path()).size() - 2), "\r\n");
+  EXPECT_EQ(test::ReadFile(Path()).substr(test::ReadFile(Path()).size() - 2), "r\n");
 }
 
 TEST_F(LocalLogTest, StartLinesComeFirst) {
@@ -166,7 +169,7 @@ TEST_F(LocalLogTest, PendingLinesReachTheFileInOrderOnActivation) {
   log_.Detail("src", "before 1");
   log_.Error("src", "before 2");
   ASSERT_GE(log_.PendingLines().size(), 2u);
-  EXPECT_THAT(test::LineBody(log_.PendingLines().back()), "[Error ]  src before 2\r\n");
+  EXPECT_THAT(test::LineBody(log_.PendingLines().back()), "[Error ]  src before 2\n");
   log_.SetFileName(Path());
   log_.SetActive(true);
   log_.Detail("src", "after");
@@ -225,11 +228,84 @@ TEST_F(LocalLogTest, AFileThatCannotBeOpenedKeepsLinesInMemory) {
   for (const std::string& line : log_.PendingLines()) bodies.push_back(test::LineBody(line));
   EXPECT_THAT(bodies, ::testing::Contains(
                           "[Detail]  TLogFile      Protokolldatei kann nicht (neu) erstellt werden, "
-                          "schalte auf \"DoAppend\"-Modus\r\n"));
+                          "schalte auf \"DoAppend\"-Modus\n"));
   EXPECT_THAT(bodies, ::testing::Contains("[Error ]  TLogFile      Protokolldatei kann nicht "
-                                          "geoeffnet werden: No such file or directory\r\n"));
+                                          "geoeffnet werden: No such file or directory\n"));
   log_.Detail("src", "still kept");
-  EXPECT_EQ(test::LineBody(log_.PendingLines().back()), "[Detail]  src still kept\r\n");
+  EXPECT_EQ(test::LineBody(log_.PendingLines().back()), "[Detail]  src still kept\n");
+}
+
+// The file is read with this platform's tools: UTF-8 throughout and LF line
+// ends, with Windows-1252 texts converted and UTF-8 paths kept as they are.
+TEST_F(LocalLogTest, LinesAreUtf8WithLineFeeds) {
+  Activate();
+  log_.Error("Pr\xFC" "fung", "L\xE4nge fehlt in /daten/\xC3\xA4rger.csv");
+  const std::string bytes = test::ReadFile(Path());
+  EXPECT_TRUE(IsValidUtf8(bytes));
+  EXPECT_EQ(bytes.find('\r'), std::string::npos);
+  EXPECT_EQ(Written().back(),
+            "[Error ]  Pr\xC3\xBC" "fung L\xC3\xA4nge fehlt in /daten/\xC3\xA4rger.csv");
+}
+
+// The log folder is shared by the users of the computer: whatever someone
+// planted at the log's name, opening the log neither writes nor empties
+// another file, and never waits on a pipe.
+TEST_F(LocalLogTest, SomethingPlantedAtTheLogsNameIsNotWrittenThrough) {
+  const std::string victim = dir_ / "victim.txt";
+  struct TCase {
+    const char* name;
+    std::function<void()> plant;
+    bool append;
+    bool opens;  // the log is written to its own file
+  };
+  const TCase cases[] = {
+      {"symbolic link, log restarting",
+       [&] { std::filesystem::create_symlink(victim, Path()); }, false, false},
+      {"symbolic link, log appending",
+       [&] { std::filesystem::create_symlink(victim, Path()); }, true, false},
+      {"dangling symbolic link", [&] { std::filesystem::create_symlink(dir_ / "none", Path()); },
+       false, false},
+      {"named pipe", [&] { ASSERT_EQ(mkfifo(Path().c_str(), 0666), 0); }, false, false},
+      {"hard link, log restarting", [&] { std::filesystem::create_hard_link(victim, Path()); },
+       false, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Path());
+    std::filesystem::remove(dir_ / "none");
+    test::WriteFile(victim, "another user's file\n");
+    c.plant();
+    TLogFile log;
+    log.SetFileName(Path());
+    log.SetAppend(c.append);
+    log.SetActive(true);
+    EXPECT_EQ(log.Active(), c.opens);
+    log.Error("src", "written line");
+    log.SetActive(false);
+    const std::string kept = test::ReadFile(victim);
+    EXPECT_EQ(kept.rfind("another user's file\n", 0), 0u) << kept;
+    EXPECT_EQ(kept.find("written line") != std::string::npos, c.opens);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "none"));
+    if (!c.opens) {
+      std::string pending;
+      for (const std::string& line : log.PendingLines()) pending += line;
+      EXPECT_THAT(pending, HasSubstr("Protokolldatei kann nicht geoeffnet werden: "));
+    }
+  }
+}
+
+TEST(LogDebugOutput, MirrorsTheLinesAsUtf8) {
+  ::testing::internal::CaptureStderr();
+  {
+    setenv("HNX_DEBUG_OUTPUT", "1", 1);
+    TLogFile log;
+    unsetenv("HNX_DEBUG_OUTPUT");
+    log.Error("src", "L\xE4nge in /d/\xC3\xA4.csv");
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(IsValidUtf8(err));
+  EXPECT_THAT(err, HasSubstr("[Error ]  src L\xC3\xA4nge in /d/\xC3\xA4.csv\n"));
+  EXPECT_EQ(err.find('\r'), std::string::npos);
 }
 
 TEST_F(LocalLogTest, DefaultFileLiesInTheStateFolder) {
@@ -256,7 +332,7 @@ TEST(LogWriteFailure, IsReportedToTheDebugOutputOnly) {
     EXPECT_NO_THROW(log.Error("src", "lost line"));
   }
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_THAT(err, HasSubstr("[Error ]  src lost line\r\n"));  // the mirror
+  EXPECT_THAT(err, HasSubstr("[Error ]  src lost line\n"));  // the mirror
   EXPECT_THAT(err, HasSubstr("Exception in Append2LogFile \""));
   EXPECT_THAT(err, HasSubstr("\":No space left on device"));
   EXPECT_THAT(err, HasSubstr("== Stop logging "));

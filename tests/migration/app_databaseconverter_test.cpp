@@ -279,6 +279,42 @@ TEST_F(MigrationTest, SecondRunInsertsNothingAndSaysSo) {
   EXPECT_EQ(OpenMain(dir)->Machines->RecordSet().RecordCount(), 2);
 }
 
+// The main program started before the migration: the machine "Standard" of
+// its first start is all the tables hold, which counts as empty. A database
+// the user has worked with is not touched.
+TEST_F(MigrationTest, AfterAFirstStartOfTheMainProgramTheOldSettingsAreCopied) {
+  MigrationDir dir;
+  OpenMain(dir);  // creates the database with its "Standard" machine
+  dir.PutAll();
+  const TMigrationResult result = Migrate(dir);
+  EXPECT_FALSE(result.AlreadyMigrated);
+  EXPECT_TRUE(result.ReplacedFirstStartMachine);
+  EXPECT_NE(migration::SummaryText(result).find("machines 2, convertschemes 2"), std::string::npos)
+      << migration::SummaryText(result);
+  {
+    auto dm = OpenMain(dir);
+    EXPECT_EQ(dm->Machines->RecordSet().RecordCount(), 2);
+    EXPECT_FALSE(dm->Machines->FindMachine("Standard"));
+    EXPECT_TRUE(dm->Machines->FindMachine("WPCS Alpha"));
+  }
+  // Columns that later structures added have the values their steps give.
+  EXPECT_EQ(test::QueryCount(dir.Dir(),
+                             "select count(*) from convertschemes where NumInsulations is null or "
+                             "OuterStripAndSlit is null or WFMaterialName is null"),
+            0);
+  EXPECT_EQ(test::QueryCount(dir.Dir(), "select count(*) from convertschemes where NumInsulations = 1"), 2);
+  EXPECT_EQ(test::QueryCount(dir.Dir(), "select count(*) from machines where TopWinBeyond14x is null"), 0);
+  EXPECT_TRUE(Migrate(dir).AlreadyMigrated);
+
+  // A renamed default machine is the user's own: nothing is copied over it.
+  MigrationDir used;
+  OpenMain(used);
+  test::OpenDatabase(used.Dir())->ExecSQL("update machines set MachineName = 'Halle 3'");
+  used.PutAll();
+  EXPECT_TRUE(Migrate(used).AlreadyMigrated);
+  EXPECT_EQ(CountRows(used.Dir(), "machines"), 1);
+}
+
 TEST_F(MigrationTest, WithoutOldFilesTheMachineStandardIsCreated) {
   MigrationDir dir;
   dir.Put("fontsettings.xml", "fontsettings.xml");
@@ -334,7 +370,13 @@ TEST_F(MigrationTest, MachinesFileInTheOldLayoutIsRewrittenFirst) {
   old.PrePulseLen = 25;
   old.PreAnswerPulse = 2;
   old.FontSetting = "7x5";
+  old.JobkeyDeleteStart = true;  // the flags the old file lacks: the values of a new machine
   ExpectMachine(*dm->Machines, old);
+  EXPECT_EQ(test::QueryCount(dir.Dir(),
+                             "select count(*) from machines where NoJobFile is null or "
+                             "ArtNoIsPos is null or WpcsUtf8 is null or DirectFontAssign is null "
+                             "or JobkeyDeleteStart is null"),
+            0);
   ASSERT_TRUE(dm->Machines->FindMachine("Zweite"));
   EXPECT_EQ(dm->Machines->CurrentMachine().EncoderPhasen, 0);  // the file's value, not the default
   EXPECT_EQ(dm->Machines->CurrentMachine().EncoderCircum, 80);

@@ -80,4 +80,11 @@ inline int64_t CountRows(const std::string& dir, const std::string& table) {
   return std::get<int64_t>(q->Value(0));
 }
 
+inline int64_t QueryCount(const std::string& dir, const std::string& sql) {
+  auto c = OpenDatabase(dir);
+  auto q = c->CreateQuery(sql);
+  q->Open();
+  return std::get<int64_t>(q->Value(0));
+}
+
 }  // namespace hnx::test

@@ -435,7 +435,7 @@ TEST_F(ExportLogTest, BaseWritersLogDetailLines) {
     listLine |= Contains(body, "TExportPlugin.WriteListData") &&
                 Contains(body, "Schreibe Liste \"L1\" mit 1 Kabeln");
     wireLine |= Contains(body, "TExportPlugin.WriteWireData") &&
-                Contains(body, "Schreibe Kabel \"A1\", L\xE4nge: 12");
+                Contains(body, "Schreibe Kabel \"A1\", L\xC3\xA4nge: 12");
   }
   EXPECT_TRUE(listLine);
   EXPECT_TRUE(wireLine);

@@ -118,6 +118,34 @@ TEST(FindSchemeByHeaderReview, TriesRowsUpToTheRowCountWithBothHashesOfEachRow) 
   }
 }
 
+// "L\xE4nge" and "L\xC4NGE" are one header; a scheme stored with the hash of
+// earlier versions (only a-z upper-cased) is still recognised.
+TEST(FindSchemeByHeaderReview, LettersOfWindows1252IgnoreCaseAndEarlierHashesStillMatch) {
+  const std::vector<std::string> lower = {"Art", "L\xE4nge"}, upper = {"ART", "L\xC4NGE"};
+  EXPECT_EQ(TRecHnxHelpers::HeaderHash(lower), TRecHnxHelpers::HeaderHash(upper));
+  EXPECT_NE(TRecHnxHelpers::HeaderHash(lower), HashA(lower));
+  const struct {
+    const char* title;
+    int32_t stored;
+    std::vector<std::string> captions;
+    size_t requests;  // the earlier form is asked for only when the current one finds nothing
+  } cases[] = {
+      {"current hash, captions in capitals", TRecHnxHelpers::HeaderHash(lower), upper, 1},
+      {"current hash, captions as stored", TRecHnxHelpers::HeaderHash(lower), lower, 1},
+      {"hash of an earlier version", HashA(lower), lower, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    auto plugin = Table({c.captions, {"a", "1"}});
+    TRecordingSchemes store;
+    store.storedIndex = c.stored;
+    const TSchemeMatch match = FindSchemeByHeader(*plugin, store);
+    EXPECT_EQ(match.HeaderRow, 0);
+    EXPECT_EQ(match.SchemeName, "Stored");
+    EXPECT_EQ(store.requests.size(), c.requests);
+  }
+}
+
 TEST(LoadSchemeReview, TheHeaderRowASchemeEndsWith) {
   struct Case {
     const char* title;

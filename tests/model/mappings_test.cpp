@@ -389,6 +389,12 @@ TEST(TRecHnxHelpers, HeaderHashes) {
             static_cast<int32_t>(0x24892EB9u));
   const std::vector<std::vector<std::string>> sameA = {
       {"Art Nr", "Laenge"}, {"ARTNR", "LAENGE"}, {"art\tnr", " laenge "}};
+  // Letters of Windows-1252 ignore case as well; the earlier form did not.
+  EXPECT_EQ(TRecHnxHelpers::HeaderHash(std::vector<std::string>{"L\xE4nge \xE9t\xE9"}),
+            TRecHnxHelpers::HeaderHash(std::vector<std::string>{"L\xC4NGE \xC9T\xC9"}));
+  EXPECT_EQ(TRecHnxHelpers::AsciiHeaderHash("L\xE4nge\r\n"),
+            static_cast<int32_t>(Crc32("L\xE4NGE\r\n")));
+  EXPECT_EQ(TRecHnxHelpers::AsciiHeaderHash("Art Nr\r\n"), TRecHnxHelpers::HeaderHash("Art Nr\r\n"));
   const int32_t a = TRecHnxHelpers::HeaderHash(sameA[0]);
   for (const auto& lines : sameA) {
     EXPECT_EQ(TRecHnxHelpers::HeaderHash(lines), a);

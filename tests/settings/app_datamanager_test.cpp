@@ -1,10 +1,13 @@
 #include "settings/app_datamanager.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
 #include <set>
 
 #include "foundation/hnx_errorsystem.h"
@@ -94,7 +97,7 @@ TEST_F(DataManagerTest, OldSettingsFilesWithoutDatabaseAskForTheMigration) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(
         e.what(),
-        "Umstellung der Datenbank notwendig / Change database engine: hnx_sqlite_migration.exe");
+        "Umstellung der Datenbank notwendig / Change database engine: hnx_sqlite_migration");
   }
   EXPECT_FALSE(std::filesystem::exists(DbPath()));
 }
@@ -117,10 +120,77 @@ TEST_F(DataManagerTest, AFailingUpgradeEndsWithExitCode1AndLeavesTheFile) {
   EXPECT_EQ(test::ReadFile(DbPath()), before);
 }
 
-TEST_F(DataManagerTest, AFileThatIsNoDatabaseEndsWithExitCode1AndIsKept) {
-  test::WriteFile(DbPath(), std::string(4096, 'x'));
-  EXPECT_EXIT(NewManager()->ConnectDatabase(), ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(test::ReadFile(DbPath()), std::string(4096, 'x'));
+// A settings database that can not be used as it is says why, and the start
+// ends with the code of a database that can not be opened (19808, which the
+// shell sees as 96) without changing the file; an empty file is set up like a
+// missing one, a file that can not be written is used read-only.
+TEST_F(DataManagerTest, UnusableDatabasesSayWhy) {
+  { NewManager()->OpenAll(true); }
+  const std::string current = test::ReadFile(DbPath());
+  sqlite3* holder = nullptr;
+  struct TCase {
+    const char* name;
+    std::function<void()> prepare;  // the file (and a lock) before the start
+    std::function<void()> undo;
+    int exitCode;
+    const char* shown;  // on standard error of the start
+    bool fileKept;
+  };
+  const TCase cases[] = {
+      {"locked by another program",
+       [&] {
+         ASSERT_EQ(sqlite3_open(DbPath().c_str(), &holder), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(holder, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+       },
+       [&] {
+         sqlite3_exec(holder, "rollback", nullptr, nullptr, nullptr);
+         sqlite3_close(holder);
+       },
+       19808 & 0xFF, "is locked by another program; gave up after waiting 200 ms", true},
+      {"damaged page",
+       [&] {
+         std::string bytes = current;
+         bytes.replace(100, 64, 64, '\xAB');  // the b-tree header of the schema page
+         test::WriteFile(DbPath(), bytes);
+       },
+       nullptr, 19808 & 0xFF, "is damaged \\(database disk image is malformed\\)", true},
+      {"zero bytes", [&] { test::WriteFile(DbPath(), ""); }, nullptr, 0, "machines: 1", false},
+      {"no SQLite database", [&] { test::WriteFile(DbPath(), std::string(4096, 'x')); }, nullptr,
+       19808 & 0xFF, "is no SQLite database \\(file is not a database\\)", true},
+      {"read-only",
+       [&] {
+         // Root passes over file permissions: the start then runs without that right.
+         chmod(DbPath().c_str(), 0444);
+         chmod(dataDir_.c_str(), 0555);
+       },
+       [&] {
+         chmod(dataDir_.c_str(), 0755);
+         chmod(DbPath().c_str(), 0644);
+       },
+       0, "The settings database can not be written:(.|\n|\r)*machines: 1", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFile(DbPath(), current);
+    c.prepare();
+    const std::string before = test::ReadFile(DbPath());
+    EXPECT_EXIT(
+        {
+          ErrorSystem().OnDisplay = [](const std::string& text, THnxMessageLevel) {
+            fprintf(stderr, "SHOWN[%s]\n", text.c_str());
+            return mrOk;
+          };
+          if (std::string(c.name) == "read-only" && !test::DropRootFileRights()) _exit(99);
+          auto manager = NewManager();
+          manager->BusyTimeout = std::chrono::milliseconds(200);
+          manager->OpenAll(true);
+          fprintf(stderr, "machines: %d\n", manager->Machines->RecordSet().RecordCount());
+          _exit(0);
+        },
+        ::testing::ExitedWithCode(c.exitCode), c.shown);
+    if (c.undo) c.undo();
+    if (c.fileKept) EXPECT_EQ(test::ReadFile(DbPath()), before);
+  }
 }
 
 TEST_F(DataManagerTest, UpgradeFailureShowsMessage19809WithTheReason) {

@@ -14,6 +14,10 @@ namespace {
 using test::QueryInt;
 using test::TempDir;
 
+// The program setup's default file mask: 85 characters.
+constexpr const char* kDefaultMask =
+    "Excel (*.xls;*.xlsm;*.xlsx)|*.xls;*.xlsm;*.xlsx|Ascii/csv (*.csv)|*.csv|Alle Dateien|*.*";
+
 class MachinesReviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -25,7 +29,7 @@ class MachinesReviewTest : public ::testing::Test {
     auto m = std::make_unique<TDBMachines>(*db_);
     m->NewMachineContext.DataDir = dir_ / "data";
     m->NewMachineContext.ProgramDir = programDir_;
-    m->NewMachineContext.DefaultFileMask = "*.csv;*.xls";
+    m->NewMachineContext.DefaultFileMask = kDefaultMask;
     m->NewMachineContext.FirstExportClass = [] { return std::string("TFirstExport"); };
     m->OpenModule(true);
     return m;
@@ -42,7 +46,7 @@ TEST_F(MachinesReviewTest, FieldsAreTheColumnsOfTheTableWithTheirSizes) {
   ASSERT_EQ(fields.size(), columns.size());
   const std::pair<const char*, int> strings[] = {
       {"MachineName", 50}, {"BaseDir", 512},    {"DefaultArticle", 50}, {"ExportClass", 100},
-      {"ImportDir", 512},  {"DefaultFilemask", 50}, {"PreDevName", 255}, {"FontSetting", 255}};
+      {"ImportDir", 512},  {"DefaultFilemask", 255}, {"PreDevName", 255}, {"FontSetting", 255}};
   for (size_t i = 0; i < fields.size(); ++i) {
     EXPECT_EQ(fields[i].Name, columns[i].Name);
     int size = -1;
@@ -85,7 +89,7 @@ TEST_F(MachinesReviewTest, ANewMachineTakesTheValuesOfColumnNew) {
       {"DefaultArticle", ""},
       {"ExportClass", "TFirstExport"},
       {"ImportDir", programDir_ + "/"},
-      {"DefaultFilemask", "*.csv;*.xls"},
+      {"DefaultFilemask", kDefaultMask},
       {"PreDevName", ""},
   };
   for (const auto& [field, value] : texts) EXPECT_EQ(set.FieldByName(field).AsString(), value);
@@ -97,6 +101,10 @@ TEST_F(MachinesReviewTest, ANewMachineTakesTheValuesOfColumnNew) {
   machines->Append();
   EXPECT_EQ(set.FieldByName("MachineID").AsInteger(), 3);
   set.Cancel();
+  // Stored whole, though longer than the column's declared 50 characters.
+  auto reread = OpenMachines();
+  ASSERT_TRUE(reread->FindMachine("???"));
+  EXPECT_EQ(reread->CurrentMachine().DefaultFilemask, kDefaultMask);
 }
 
 TEST_F(MachinesReviewTest, TheImportFolderIsTheExamplesFolderWhenItExists) {

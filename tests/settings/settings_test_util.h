@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/hnx_stringutils.h"
 #include "foundation/syslog.h"
 #include "settings/db_sqliteconnection.h"
 #include "settings/db_tabledefs.h"
@@ -67,10 +68,12 @@ inline int64_t QueryInt(TDBSQLiteConnection& c, const std::string& sql) {
 class LogCapture {
  public:
   LogCapture() : start_(Lines().size()) {}
+  // text as the program's texts are (Windows-1252); the log holds it as UTF-8.
   bool Contains(const std::string& text) const {
+    const std::string utf8 = MixedTextToUtf8(text);
     const auto lines = Lines();
     for (size_t i = start_; i < lines.size(); ++i)
-      if (lines[i].find(text) != std::string::npos) return true;
+      if (lines[i].find(utf8) != std::string::npos) return true;
     return false;
   }
 
