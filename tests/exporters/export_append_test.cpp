@@ -78,7 +78,9 @@ TEST(AppendFileBlock, AFailureAfterTheRetriesNamesTheFileAndChangesNothing) {
       EXPECT_EQ(e.Error(), c.error);
       EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.what();
     }
-    if (c.error != EISDIR) EXPECT_EQ(test::ReadFile(path), "before");
+    if (c.error != EISDIR) {
+      EXPECT_EQ(test::ReadFile(path), "before");
+    }
     if (lockFd >= 0) {
       ::close(lockFd);  // released: the append goes through
       AppendFileBlock(path, "block", kQuick);
