@@ -201,6 +201,8 @@ class TExportEasyNet : public TExportPluginOf<TExportEasyNet> {
   // seals and print layouts stay: the files keep listing everything the
   // orders written by this exporter refer to.
   void StartRun() override;
+  // The run is over: a later run clears the folder of leftovers anew.
+  void EndRun() override { runFiles_.Clear(); }
 
   // <target>/<list name>.articles.xml after the file-name rule without
   // subfolders (commas and points become "_"); "articles.xml" for a list

@@ -69,6 +69,8 @@ class TExportMetznerAM1000 : public TExportPluginOf<TExportMetznerAM1000> {
   void CancelList(TImportList& list) override;
   // A new conversion: no file of it written yet.
   void StartRun() override;
+  // The run is over: its file names no longer keep later lists apart.
+  void EndRun() override { runFiles_.Clear(); }
 
   // <target>/<list name>.csv after the file-name rule without subfolders
   // (backslash, points and commas become "_"); a list without a name is

@@ -6,14 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "conversion/example_db.h"
 #include "exporters/easynet_test_support.h"
+#include "model/importplugin.h"
 #include "test_support.h"
 
 namespace hnx {
@@ -189,6 +192,82 @@ TEST_F(HnxCliMachines, MetznerFileFromTheCommandLine) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files.begin()->first, "LISTE.csv");
   EXPECT_EQ(files.begin()->second, Golden("metzner/cli/LISTE.csv"));
+}
+
+// Hostile values in every text column of a wire list, through the whole
+// program into each format. A CSV line cannot hold a line break (it ends the
+// row); NUL and control characters can, after the head the importer looks at.
+class HnxCliHostile : public HnxCliMachines {
+ protected:
+  static std::vector<std::string> Values() {
+    return {std::string(10000, 'W'),
+            "]]>",
+            "</Article>",
+            "<Order Action=\"Create\">",
+            "a & b \" ' <c>",
+            "x\x01y\x1Bz\x7F",
+            "\x81\x8D T\xFCr \x80",
+            std::string("nul\0byte", 8)};
+  }
+
+  void SetUp() override {
+    HnxCliMachines::SetUp();
+    std::string csv = kWireList.substr(0, kWireList.find("\r\n") + 2);
+    int pos = 10;
+    for (const std::string& v : Values())
+      csv += v + ";" + std::to_string(pos++) + ";" + v + ";" + v + ";" + v + ";0,5;" + v +
+             ";100;5;5;;;" + v + ";" + v + ";1\r\n";
+    ASSERT_GT(csv.find('\0'), kImportHeadSize);
+    test::WriteFile(list, csv);
+  }
+};
+
+// Every written document parses with pugixml and xmllint, and the markup of
+// the texts comes back as the texts.
+TEST_F(HnxCliHostile, EasyNetFilesStayWellFormed) {
+  UseMachine("TExportEasyNetCC36", 7);
+  const TResult run = Convert();
+  ASSERT_EQ(run.status, 0) << run.err << Log();
+  const std::map<std::string, std::string> files = OutFiles();
+  ASSERT_TRUE(files.count("LISTE.articles.xml")) << run.err << Log();
+  test::ExpectWellFormed({files.begin(), files.end()});
+
+  const std::vector<std::string> articles = test::EasyNetDocuments(files.at("LISTE.articles.xml"));
+  ASSERT_EQ(articles.size(), 1u);
+  const test::TParsedDocument article = test::ParseDocument(articles[0]);
+  // Root, then each wire's item twice (total 20, batch 10).
+  ASSERT_EQ(article.elements.size(), 1 + 2 * Values().size());
+  std::set<std::string> texts;
+  for (size_t i = 1; i < article.elements.size(); ++i)
+    for (const auto& [name, value] : article.elements[i])
+      if (name == "WireText_Begin_Text" || name == "WireText_End_Text") texts.insert(value);
+  for (const char* markup : {"]]>", "</Article>", "<Order Action=\"Create\">", "a & b \" ' <c>"})
+    EXPECT_TRUE(texts.count(markup)) << markup;
+  EXPECT_TRUE(texts.count("nul byte"));
+  EXPECT_TRUE(texts.count("   T\xC3\xBCr \xE2\x82\xAC"));  // undefined bytes become blanks
+}
+
+// Every product line keeps the machine's columns; no NUL reaches the file.
+TEST_F(HnxCliHostile, MetznerLinesKeepTheirColumns) {
+  UseMachine("TExportMetznerAM1000", 9);
+  const TResult run = Convert();
+  ASSERT_EQ(run.status, 0) << run.err << Log();
+  const std::map<std::string, std::string> files = OutFiles();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string& bytes = files.begin()->second;
+  EXPECT_EQ(bytes.find('\0'), std::string::npos);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(bytes.substr(start, end - start));
+  EXPECT_EQ(start, bytes.size());
+  ASSERT_EQ(lines.size(), 2 + Values().size());
+  for (size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ';'), 130) << i;
+    EXPECT_EQ(lines[i].find_first_of(std::string("\r\n", 2)), std::string::npos) << i;
+  }
+  EXPECT_NE(bytes.find(";</Article>;"), std::string::npos);
+  EXPECT_NE(bytes.find(";nul byte;"), std::string::npos);
 }
 
 TEST_F(HnxCliMachines, TheFormatsAreListed) {
