@@ -167,6 +167,7 @@ TEST_F(HnxCliMachines, EasyNetFilesFromTheCommandLine) {
   EXPECT_EQ(files["LISTE.articles.xml"], Golden("easynet/cli/LISTE.articles.xml") +
                                               Golden("easynet/cli/LISTE.articles.xml"));
   EXPECT_EQ(files["wires.xml"], Golden("easynet/cli/wires.xml"));
+  test::ExpectWellFormed({files.begin(), files.end()});
 }
 
 TEST_F(HnxCliMachines, AnArticleFileThatCannotBeWrittenEndsTheRunWithAnError) {
