@@ -246,6 +246,7 @@ TEST_F(HnxCliHostile, EasyNetFilesStayWellFormed) {
     EXPECT_TRUE(texts.count(markup)) << markup;
   EXPECT_TRUE(texts.count("nul byte"));
   EXPECT_TRUE(texts.count("   T\xC3\xBCr \xE2\x82\xAC"));  // undefined bytes become blanks
+  EXPECT_NE(Log().find("Steuerzeichen durch Leerzeichen ersetzt"), std::string::npos);
 }
 
 // Every product line keeps the machine's columns; no NUL reaches the file.
@@ -269,6 +270,7 @@ TEST_F(HnxCliHostile, MetznerLinesKeepTheirColumns) {
   }
   EXPECT_NE(bytes.find(";</Article>;"), std::string::npos);
   EXPECT_NE(bytes.find(";nul byte;"), std::string::npos);
+  EXPECT_NE(Log().find("Trennzeichen oder Zeilenumbr"), std::string::npos);
 }
 
 TEST_F(HnxCliMachines, TheFormatsAreListed) {
