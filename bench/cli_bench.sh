@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Command-line conversion benchmark: generates a wire list of N wires (default
-# 100,000) in the example's format, converts it with "hnx -nogui" into Kappa job
-# files, and prints wires per second and peak memory beside the time cat needs
+# 100,000) in the example's format, converts it with "hnx -nogui" into each
+# machine format, and prints wires per second and peak memory beside the time cat needs
 # to read the same input and write an output of the same size.
 #
 #   bash bench/cli_bench.sh [wires]        (HNX_BIN=path/to/hnx to use another build)
 #
-# Two runs: all wires in one job file, and the example scheme's 50 wires per
-# job file (many small files). Everything happens in a temporary folder.
+# Kappa twice: all wires in one job file, and the example scheme's 50 wires
+# per job file (many small files); then the same list into the EasyNet
+# (CrimpCenter 36) and Metzner AM1000 files. Everything happens in a
+# temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -50,25 +52,28 @@ seconds() { awk '/Elapsed \(wall clock\)/ { n = split($NF, t, ":"); s = 0; for (
 cpu_s() { awk '/User time|System time/ { s += $NF } END { printf "%.2f", s }' "$1"; }
 peak_mb() { awk '/Maximum resident set size/ { printf "%.1f", $NF / 1024 }' "$1"; }
 
-run() {  # label, MaxSequence of the scheme
-  local label=$1 max=$2
+run() {  # label, MaxSequence of the scheme, export class and machine type of the machine
+  local label=$1 max=$2 class=${3:-TKappa240} type=${4:-3}
   rm -rf "$OUT" "$HNX_COMMON_DIR"
-  sqlite3 "$HNX_DATABASEPATH/hnx.sqb" "update convertschemes set MaxSequence = $max where TABLENAME = 'Beispiel'"
+  sqlite3 "$HNX_DATABASEPATH/hnx.sqb" "update convertschemes set MaxSequence = $max where TABLENAME = 'Beispiel';
+    update machines set ExportClass = '$class', MachineType = $type where MachineName = 'Kappa 240'"
   /usr/bin/time -v -o "$WORK/time.txt" "$HNX" -nogui -machine="Kappa 240" -import="$INPUT" \
     -schema=Beispiel -numtotal=1 2> "$WORK/summary.txt" || { cat "$WORK/summary.txt" >&2; exit 1; }
   local t out_bytes files cat_t
   t=$(seconds "$WORK/time.txt")
-  out_bytes=$(cat "$OUT"job/*.job "$OUT"wire/*.wre | wc -c)
-  files=$(ls "$OUT"job | wc -l)
+  out_bytes=$(find "$OUT" -type f ! -name '.hnx-append.lock' -exec cat {} + | wc -c)
+  files=$(find "$OUT" -type f ! -name '.hnx-append.lock' | wc -l)
   # cat: read the same input and write an output of the same size.
   /usr/bin/time -v -o "$WORK/cattime.txt" sh -c "cat '$INPUT' > /dev/null; head -c $out_bytes /dev/zero > '$WORK/cat.out'"
   cat_t=$(seconds "$WORK/cattime.txt")
-  printf '%-24s %7.2f s (cpu %5s s) %8.0f wires/s  peak %6s MB  %5d job files, %3d MB out   cat: %.2f s\n' \
+  printf '%-24s %7.2f s (cpu %5s s) %8.0f wires/s  peak %6s MB  %5d files, %3d MB out   cat: %.2f s\n' \
     "$label" "$t" "$(cpu_s "$WORK/time.txt")" \
     "$(awk -v n="$WIRES" -v t="$t" 'BEGIN { print (t > 0 ? n / t : 0) }')" \
     "$(peak_mb "$WORK/time.txt")" "$files" $((out_bytes / 1048576)) "$cat_t"
 }
 
 echo "hnx -nogui, $WIRES wires, input $(($(wc -c < "$INPUT") / 1024)) KB ($(nproc) cores, $(uname -m))"
-run "one job file" 0
-run "50 wires per job file" 50
+run "Kappa, one job file" 0
+run "Kappa, 50 wires per job" 50
+run "EasyNet CrimpCenter 36" 0 TExportEasyNetCC36 7
+run "Metzner AM1000" 0 TExportMetznerAM1000 9

@@ -12,6 +12,8 @@ PACKAGES=(
   sqlite3 time
   # Independent readers of the Excel workbooks the tests write.
   python3 python3-xlrd libreoffice-calc-nogui
+  # Independent check that the EasyNet files are well-formed XML.
+  libxml2-utils
   # Regenerating the workbook fixtures (tests/data/excel/make_fixtures.py).
   python3-openpyxl
 )

@@ -1,7 +1,9 @@
 #include "exporters/register_exporters.h"
 
+#include "exporters/export_easynet.h"
 #include "exporters/export_excel.h"
 #include "exporters/export_kappa.h"
+#include "exporters/export_metzner.h"
 #include "model/importplugin.h"
 
 namespace hnx {
@@ -14,10 +16,13 @@ void RegisterExportPlugins() {
   // TExportWPCSAlpha, TExportWPCSKappa, TExportWPCSCdp, TExportCSWin and
   // TExportCayCom come here once they are built.
   RegisterExportPlugin<TExportExcel>();
-  // Then TExportEasyNetCC36, TExportMetznerAM1000.
+  RegisterExportPlugin<TExportEasyNetCC36>();
+  RegisterExportPlugin<TExportMetznerAM1000>();
 }
 
 void UnregisterExportPlugins() {
+  UnregisterExportPlugin<TExportMetznerAM1000>();
+  UnregisterExportPlugin<TExportEasyNetCC36>();
   UnregisterExportPlugin<TExportExcel>();
   UnregisterExportPlugin<TKappa225>();
   UnregisterExportPlugin<TKappa235>();

@@ -2,6 +2,7 @@
 
 #include "exporters/textlayout_default.h"
 #include "exporters/textlayout_kappa.h"
+#include "exporters/textlayout_metzner.h"
 #include "model/importplugin.h"
 
 namespace hnx {
@@ -13,8 +14,9 @@ template <class TVisitor>
 void ForEachTextLayoutClass(TVisitor&& visit) {
   visit.template operator()<TKappaDefaultTextlayout>();
   visit.template operator()<TKappaFontSetter>();
-  // Next in this order: TTextlayoutWpcs, TTextlayoutCswin, TTextlayoutCayman,
-  // TTextlayoutMetznerAM1000.
+  // TTextlayoutWpcs, TTextlayoutCswin and TTextlayoutCayman come here once
+  // they are built.
+  visit.template operator()<TTextlayoutMetznerAM1000>();
 }
 
 }  // namespace

@@ -29,9 +29,32 @@ TEST_F(RegisterExportersTest, KappaMachinesInTheirPlaces) {
                                 {"TKappa235", "KappaWin 235 - Files", 2},
                                 {"TKappa225", "KappaWin 225 - Files", 1}};
   // The Kappa machines first; the Excel workbooks take the place after the
-  // formats not built yet.
-  ASSERT_EQ(ExportPlugins().Count(), 4);
+  // formats not built yet, EasyNet and Metzner follow them.
+  ASSERT_EQ(ExportPlugins().Count(), 6);
   EXPECT_EQ(ExportPlugins().Item(3).Name, "TExportExcel");
+  const struct {
+    const char* name;
+    const char* format;
+    const char* description;
+    uint8_t machineType;
+  } later[] = {
+      {"TExportEasyNetCC36", "application/xml_edk", "Easy-Net files for CrimpCenter36", 7},
+      {"TExportMetznerAM1000", "application/metzner-ascii", "Metzner AM1000 files for CSV import", 9},
+  };
+  for (int i = 0; i < 2; ++i) {
+    const TExportPluginClass& c = ExportPlugins().Item(4 + i);
+    EXPECT_EQ(c.Name, later[i].name);
+    EXPECT_EQ(c.GetFormat(), later[i].format);
+    EXPECT_EQ(c.GetDescription(), later[i].description);
+    const TExportCapabilities caps = c.Capabilities();
+    EXPECT_EQ(caps.MachineType, later[i].machineType);
+    // Every capability question answers no.
+    EXPECT_FALSE(caps.UsesWirePattern || caps.AllowsFileNameOptions || caps.SupportsSlitHead ||
+                 caps.SupportsListOverwrite || caps.SupportsWireOverwrite || caps.IsWpcsFormat ||
+                 caps.SupportsUtf8)
+        << c.Name;
+    EXPECT_EQ(PluginControl().CreateExportPlugin(c.Name, "J", false)->ClassName(), c.Name);
+  }
   for (int i = 0; i < 3; ++i) {
     const TExportPluginClass& c = ExportPlugins().Item(i);
     EXPECT_EQ(c.Name, expected[i].name);

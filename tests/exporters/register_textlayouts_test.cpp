@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "exporters/export_easynet.h"
 #include "exporters/export_kappa.h"
+#include "exporters/export_metzner.h"
 #include "exporters/textlayout_kappa.h"
 #include "model/importplugin.h"
 #include "textlayout_test_support.h"
@@ -41,9 +43,12 @@ TEST_F(RegisterTextLayoutsTest, KappaLayoutsInTheirOrder) {
   const int before = Filters().TextLayoutFilterCount();
   RegisterTextLayouts();
   RegisterTextLayouts();  // a second task module: no entry twice
-  ASSERT_EQ(Filters().TextLayoutFilterCount(), before + 2);
+  ASSERT_EQ(Filters().TextLayoutFilterCount(), before + 3);
   const TFilterClass& standard = Filters().TextLayoutFilter(before);
   const TFilterClass& fontSetter = Filters().TextLayoutFilter(before + 1);
+  const TFilterClass& metzner = Filters().TextLayoutFilter(before + 2);
+  EXPECT_EQ(metzner.Name, "TTextlayoutMetznerAM1000");
+  EXPECT_EQ(metzner.GetDescription(), "Metzner AM1000 marking texts");
   EXPECT_EQ(standard.Name, "TKappaDefaultTextlayout");
   EXPECT_EQ(standard.GetDescription(), "Kappa print text filter");
   EXPECT_EQ(fontSetter.Name, "TKappaFontSetter");
@@ -63,11 +68,15 @@ TEST_F(RegisterTextLayoutsTest, TheLayoutOfAKappaExport) {
   TKappa235 k235("J", false);
   TKappa240 k240("J", false);
   TOtherExport other("J", false);
+  TExportMetznerAM1000 metzner("J", false);
+  TExportEasyNetCC36 easyNet("J", false);
   const struct {
     const TExportPlugin* plugin;
     bool useStdLayout;
     const char* layout;
   } cases[] = {
+      {&metzner, true, "TTextlayoutMetznerAM1000"}, {&metzner, false, "TTextlayoutMetznerAM1000"},
+      {&easyNet, true, ""},
       {&k225, true, "TKappaDefaultTextlayout"}, {&k235, true, "TKappaDefaultTextlayout"},
       {&k240, true, "TKappaDefaultTextlayout"}, {&k225, false, "TKappaFontSetter"},
       {&k240, false, "TKappaFontSetter"},       {&other, true, ""},

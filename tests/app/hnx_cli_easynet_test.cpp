@@ -1,0 +1,291 @@
+// End-to-end runs of the hnx program for the EasyNet and Metzner machines:
+// the built binary in its own HOME and data directory, as from a shell.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "conversion/example_db.h"
+#include "exporters/easynet_test_support.h"
+#include "model/importplugin.h"
+#include "test_support.h"
+
+namespace hnx {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+const std::string kHnx = std::string(HNX_BINARY_DIR) + "/src/app/hnx";
+
+struct TResult {
+  int status = -1;  // as the shell sees it
+  std::string out;
+  std::string err;
+};
+
+// A wire list in the columns of the example scheme "Beispiel" (Windows-1252).
+const std::string kWireList =
+    "Artikel;Pos;Bezeichnung;Material;Leitungstyp;Querschnitt;Farbe;L\xE4nge;Abisolierung "
+    "rechts;Abisolierung links;Kontakt rechts;Kontakt links;Text rechts;Text links;St\xFC"
+    "ckzahl\r\n"
+    "K&100;10;T\xFCr & Tor;FLRY-0,35-SW;FLRY-B;0,35;sw;1250,5;6;8;;;X1:3;Gr\xFCn <2>;2\r\n"
+    ";20;Masse;FLRY-0,5-RT;FLRY-B;0,5;rt;845;0;5;;;;;1\r\n";
+
+class HnxCliMachines : public ::testing::Test {
+ protected:
+  TempDir root;
+  std::string data, out, common, list;
+  std::vector<std::string> env;
+
+  void SetUp() override {
+    data = root / "data";
+    out = root.str() + "/out/";
+    common = root / "common";
+    list = root / "liste.csv";
+    const std::string home = root / "home";
+    fs::create_directories(home);
+    env = {"HOME=" + home,
+           "HNX_DATABASEPATH=" + data,
+           "HNX_COMMON_DIR=" + common,
+           "HNX_REGISTRY_INI=" + (root / "registry.ini"),
+           "XDG_DATA_HOME=" + home + "/.local/share",
+           "XDG_CONFIG_HOME=" + home + "/.config",
+           "XDG_STATE_HOME=" + home + "/.local/state",
+           "TMPDIR=" + root.str(),
+           "PATH=/usr/bin:/bin",
+           "LC_ALL=C"};
+    test::WriteFile(data + "/hnx.ini", "[harnex]\r\nLanguageID=2057\r\n");
+    test::WriteFile(list, kWireList);
+    // The first start creates the settings database; the example settings follow.
+    ASSERT_EQ(Run({"-nogui"}).status, 2);
+    test::ApplyExampleSettings(data + "/hnx.sqb", out);
+  }
+
+  TResult Run(const std::vector<std::string>& args) {
+    const std::string outFile = root / "stdout.txt";
+    const std::string errFile = root / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv{const_cast<char*>(kHnx.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, kHnx.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    TResult result;
+    if (rc != 0) {
+      ADD_FAILURE() << "cannot start " << kHnx;
+      return result;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    result.out = test::ReadFile(outFile);
+    result.err = test::ReadFile(errFile);
+    return result;
+  }
+
+  // The example machine becomes one of the given class.
+  void UseMachine(const std::string& exportClass, int machineType) {
+    test::ExecSqlFile(data + "/hnx.sqb",
+                      "update machines set MachineName = 'M', ExportClass = '" + exportClass +
+                          "', MachineType = " + std::to_string(machineType) +
+                          " where MachineName = 'Kappa 240'");
+  }
+
+  TResult Convert() {
+    return Run({"-nogui", "-machine=M", "-import=" + list, "-schema=Beispiel", "-numtotal=20",
+                "-numbatch=10"});
+  }
+
+  std::string Log() const {
+    const std::string file = common + "/hnx/hnx.log";
+    return fs::exists(file) ? test::ReadFile(file) : std::string();
+  }
+
+  // The machine files, the append lock aside.
+  std::map<std::string, std::string> OutFiles() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(out))
+      if (entry.path().filename() != ".hnx-append.lock")
+        files[entry.path().filename().string()] = test::ReadFile(entry.path().string());
+    return files;
+  }
+
+  static std::string Golden(const std::string& name) {
+    return test::ReadFile(test::DataPath(name));
+  }
+};
+
+// The list's description holds today's date.
+std::string WithoutDate(const std::string& order) {
+  static const std::regex date("INFO=red-erazedeve: [0-9]{2}[./-][0-9]{2}[./-][0-9]{4}\r\n");
+  EXPECT_TRUE(std::regex_search(order, date)) << order;
+  return std::regex_replace(order, date, "INFO=red-erazedeve: @TODAY@\r\n");
+}
+
+// How the golden files follow from the rules (numtotal 20, numbatch 10: every
+// item twice; ProductionSize 20 x 2 wires; the scheme's production kind 0):
+//  1: "&" in the article and "ü" "<" ">" in a text escaped; 1250,5 mm -> 12505;
+//     no contacts, strips without pull-off become half strips: 6/3 and 8/4;
+//     EasyNet has no print layout: the texts keep distance 0.
+//  2: no article: the label; front 0, rear 5/2.50.
+//  The order's ID is the target name as given (the file name), ArticleID and
+//  Name the list name; colours sw -> 12, rt -> 2.
+TEST_F(HnxCliMachines, EasyNetFilesFromTheCommandLine) {
+  UseMachine("TExportEasyNetCC36", 7);
+  const TResult run = Convert();
+  ASSERT_EQ(run.status, 0) << run.err << Log();
+  std::map<std::string, std::string> files = OutFiles();
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files["LISTE.articles.xml"], Golden("easynet/cli/LISTE.articles.xml"));
+  EXPECT_EQ(WithoutDate(files["LISTE.orders.xml"]), Golden("easynet/cli/LISTE.orders.xml"));
+  EXPECT_EQ(files["wires.xml"], Golden("easynet/cli/wires.xml"));
+  EXPECT_EQ(files["printlayouts.xml"], Golden("easynet/cli/printlayouts.xml"));
+  test::ExpectWellFormed({files.begin(), files.end()});
+
+  // A second conversion appends its order and article.
+  ASSERT_EQ(Convert().status, 0);
+  files = OutFiles();
+  EXPECT_EQ(test::EasyNetDocuments(files["LISTE.orders.xml"]).size(), 2u);
+  EXPECT_EQ(files["LISTE.articles.xml"], Golden("easynet/cli/LISTE.articles.xml") +
+                                              Golden("easynet/cli/LISTE.articles.xml"));
+  EXPECT_EQ(files["wires.xml"], Golden("easynet/cli/wires.xml"));
+  test::ExpectWellFormed({files.begin(), files.end()});
+}
+
+TEST_F(HnxCliMachines, AnArticleFileThatCannotBeWrittenEndsTheRunWithAnError) {
+  UseMachine("TExportEasyNetCC36", 7);
+  fs::create_directories(out + "LISTE.articles.xml");  // a folder in the file's place
+  const TResult run = Convert();
+  EXPECT_EQ(run.status, 255) << run.err;
+  EXPECT_NE((run.err + Log()).find("LISTE.articles.xml"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(out + "LISTE.orders.xml"));
+}
+
+// The Metzner layout with the "*" font assignment of a new database (character
+// width 200, black ink, not bold, not negative) and the scheme's print options
+// (first distance 20, no composition):
+//  1: "X1:3" (width 9) at 20 and "Grün <2>" (width 17) at 20; no continuous
+//     text; 1250,5 -> 1250.5; quantity 2; no pull-offs: 1; font text empty: 3, 7.
+//  2: no article: empty; no texts; rear 5 only.
+TEST_F(HnxCliMachines, MetznerFileFromTheCommandLine) {
+  UseMachine("TExportMetznerAM1000", 9);
+  const TResult run = Convert();
+  ASSERT_EQ(run.status, 0) << run.err << Log();
+  const std::map<std::string, std::string> files = OutFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files.begin()->first, "LISTE.csv");
+  EXPECT_EQ(files.begin()->second, Golden("metzner/cli/LISTE.csv"));
+}
+
+// Hostile values in every text column of a wire list, through the whole
+// program into each format. A CSV line cannot hold a line break (it ends the
+// row); NUL and control characters can, after the head the importer looks at.
+class HnxCliHostile : public HnxCliMachines {
+ protected:
+  static std::vector<std::string> Values() {
+    return {std::string(10000, 'W'),
+            "]]>",
+            "</Article>",
+            "<Order Action=\"Create\">",
+            "a & b \" ' <c>",
+            "x\x01y\x1Bz\x7F",
+            "\x81\x8D T\xFCr \x80",
+            std::string("nul\0byte", 8)};
+  }
+
+  void SetUp() override {
+    HnxCliMachines::SetUp();
+    std::string csv = kWireList.substr(0, kWireList.find("\r\n") + 2);
+    int pos = 10;
+    for (const std::string& v : Values())
+      csv += v + ";" + std::to_string(pos++) + ";" + v + ";" + v + ";" + v + ";0,5;" + v +
+             ";100;5;5;;;" + v + ";" + v + ";1\r\n";
+    ASSERT_GT(csv.find('\0'), kImportHeadSize);
+    test::WriteFile(list, csv);
+  }
+};
+
+// Every written document parses with pugixml and xmllint, and the markup of
+// the texts comes back as the texts.
+TEST_F(HnxCliHostile, EasyNetFilesStayWellFormed) {
+  UseMachine("TExportEasyNetCC36", 7);
+  const TResult run = Convert();
+  ASSERT_EQ(run.status, 0) << run.err << Log();
+  const std::map<std::string, std::string> files = OutFiles();
+  ASSERT_TRUE(files.count("LISTE.articles.xml")) << run.err << Log();
+  test::ExpectWellFormed({files.begin(), files.end()});
+
+  const std::vector<std::string> articles = test::EasyNetDocuments(files.at("LISTE.articles.xml"));
+  ASSERT_EQ(articles.size(), 1u);
+  const test::TParsedDocument article = test::ParseDocument(articles[0]);
+  // Root, then each wire's item twice (total 20, batch 10).
+  ASSERT_EQ(article.elements.size(), 1 + 2 * Values().size());
+  std::set<std::string> texts;
+  for (size_t i = 1; i < article.elements.size(); ++i)
+    for (const auto& [name, value] : article.elements[i])
+      if (name == "WireText_Begin_Text" || name == "WireText_End_Text") texts.insert(value);
+  for (const char* markup : {"]]>", "</Article>", "<Order Action=\"Create\">", "a & b \" ' <c>"})
+    EXPECT_TRUE(texts.count(markup)) << markup;
+  EXPECT_TRUE(texts.count("nul byte"));
+  EXPECT_TRUE(texts.count("   T\xC3\xBCr \xE2\x82\xAC"));  // undefined bytes become blanks
+  EXPECT_NE(Log().find("Steuerzeichen durch Leerzeichen ersetzt"), std::string::npos);
+}
+
+// Every product line keeps the machine's columns; no NUL reaches the file.
+TEST_F(HnxCliHostile, MetznerLinesKeepTheirColumns) {
+  UseMachine("TExportMetznerAM1000", 9);
+  const TResult run = Convert();
+  ASSERT_EQ(run.status, 0) << run.err << Log();
+  const std::map<std::string, std::string> files = OutFiles();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string& bytes = files.begin()->second;
+  EXPECT_EQ(bytes.find('\0'), std::string::npos);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(bytes.substr(start, end - start));
+  EXPECT_EQ(start, bytes.size());
+  ASSERT_EQ(lines.size(), 2 + Values().size());
+  for (size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ';'), 130) << i;
+    EXPECT_EQ(lines[i].find_first_of(std::string("\r\n", 2)), std::string::npos) << i;
+  }
+  EXPECT_NE(bytes.find(";</Article>;"), std::string::npos);
+  EXPECT_NE(bytes.find(";nul byte;"), std::string::npos);
+  EXPECT_NE(Log().find("Trennzeichen oder Zeilenumbr"), std::string::npos);
+}
+
+TEST_F(HnxCliMachines, TheFormatsAreListed) {
+  const TResult run = Run({"--list-formats"});
+  ASSERT_EQ(run.status, 0);
+  const std::regex lines[] = {
+      std::regex("\n  TExportEasyNetCC36 +application/xml_edk +Easy-Net files for CrimpCenter36\n"),
+      std::regex("\n  TExportMetznerAM1000 +application/metzner-ascii +Metzner AM1000 files for CSV import\n"),
+      std::regex("\n  TTextlayoutMetznerAM1000 +Metzner AM1000 marking texts\n"),
+  };
+  for (const std::regex& line : lines) EXPECT_TRUE(std::regex_search(run.out, line)) << run.out;
+  // In the order of the registry: the Excel workbooks, EasyNet, Metzner.
+  EXPECT_LT(run.out.find("TExportExcel"), run.out.find("TExportEasyNetCC36"));
+  EXPECT_LT(run.out.find("TExportEasyNetCC36"), run.out.find("TExportMetznerAM1000"));
+}
+
+}  // namespace
+}  // namespace hnx
