@@ -2,6 +2,7 @@
 
 #include "exporters/export_excel.h"
 #include "exporters/export_kappa.h"
+#include "exporters/export_wpcs.h"
 #include "model/importplugin.h"
 
 namespace hnx {
@@ -11,14 +12,19 @@ void RegisterExportPlugins() {
   RegisterExportPlugin<TKappa240>();
   RegisterExportPlugin<TKappa235>();
   RegisterExportPlugin<TKappa225>();
-  // TExportWPCSAlpha, TExportWPCSKappa, TExportWPCSCdp, TExportCSWin and
-  // TExportCayCom come here once they are built.
+  RegisterExportPlugin<TExportWPCSAlpha>();
+  RegisterExportPlugin<TExportWPCSKappa>();
+  RegisterExportPlugin<TExportWPCSCdp>();
+  // TExportCSWin and TExportCayCom come here once they are built.
   RegisterExportPlugin<TExportExcel>();
   // Then TExportEasyNetCC36, TExportMetznerAM1000.
 }
 
 void UnregisterExportPlugins() {
   UnregisterExportPlugin<TExportExcel>();
+  UnregisterExportPlugin<TExportWPCSCdp>();
+  UnregisterExportPlugin<TExportWPCSKappa>();
+  UnregisterExportPlugin<TExportWPCSAlpha>();
   UnregisterExportPlugin<TKappa225>();
   UnregisterExportPlugin<TKappa235>();
   UnregisterExportPlugin<TKappa240>();

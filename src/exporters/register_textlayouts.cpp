@@ -2,6 +2,7 @@
 
 #include "exporters/textlayout_default.h"
 #include "exporters/textlayout_kappa.h"
+#include "exporters/textlayout_wpcs.h"
 #include "model/importplugin.h"
 
 namespace hnx {
@@ -13,7 +14,8 @@ template <class TVisitor>
 void ForEachTextLayoutClass(TVisitor&& visit) {
   visit.template operator()<TKappaDefaultTextlayout>();
   visit.template operator()<TKappaFontSetter>();
-  // Next in this order: TTextlayoutWpcs, TTextlayoutCswin, TTextlayoutCayman,
+  visit.template operator()<TTextlayoutWpcs>();
+  // Next in this order: TTextlayoutCswin, TTextlayoutCayman,
   // TTextlayoutMetznerAM1000.
 }
 

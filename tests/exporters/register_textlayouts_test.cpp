@@ -41,13 +41,15 @@ TEST_F(RegisterTextLayoutsTest, KappaLayoutsInTheirOrder) {
   const int before = Filters().TextLayoutFilterCount();
   RegisterTextLayouts();
   RegisterTextLayouts();  // a second task module: no entry twice
-  ASSERT_EQ(Filters().TextLayoutFilterCount(), before + 2);
+  ASSERT_EQ(Filters().TextLayoutFilterCount(), before + 3);
   const TFilterClass& standard = Filters().TextLayoutFilter(before);
   const TFilterClass& fontSetter = Filters().TextLayoutFilter(before + 1);
   EXPECT_EQ(standard.Name, "TKappaDefaultTextlayout");
   EXPECT_EQ(standard.GetDescription(), "Kappa print text filter");
   EXPECT_EQ(fontSetter.Name, "TKappaFontSetter");
   EXPECT_EQ(fontSetter.GetDescription(), "Kappa: Inkjet font setting");
+  EXPECT_EQ(Filters().TextLayoutFilter(before + 2).Name, "TTextlayoutWpcs");
+  EXPECT_EQ(Filters().TextLayoutFilter(before + 2).GetDescription(), "WPCS print texts");
   EXPECT_EQ(TDefaultTextlayout::GetDescription(), "Default layout");
   // Created by name in any letter case, as schemes store it.
   std::unique_ptr<TImportFilter> filter = Filters().CreateFilter("tkappafontsetter");
