@@ -15,6 +15,7 @@
 #include "exporters/export_append.h"
 #include "foundation/hnx_errorsystem.h"
 #include "foundation/hnx_exceptions.h"
+#include "foundation/hnx_fileutils.h"
 #include "foundation/hnx_format.h"
 #include "foundation/log_test_support.h"
 #include "test_support.h"
