@@ -93,18 +93,28 @@ TLockedAppend::TFileHead TLockedAppend::Open(const std::string& path, size_t hea
     if (!Transient(error) || attempt >= attempts) Fail(path, error);
     std::this_thread::sleep_for(pause);
   }
-  files_.push_back(file);  // from here on a rollback knows the file
-  TOpenFile& opened = files_.back();
-
+  // The file joins the group (and a rollback) only once its size is known:
+  // a refused file is left exactly as it was.
   struct stat st;
-  if (::fstat(opened.fd, &st) != 0) Fail(path, errno);
-  if (!S_ISREG(st.st_mode)) Fail(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  int refused = 0;
+  if (::fstat(file.fd, &st) != 0)
+    refused = errno;
+  else if (!S_ISREG(st.st_mode))
+    refused = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
   // A file without any write bit is read-only by its owner's choice, also
   // for a process that could write it all the same.
-  if (!opened.created && (st.st_mode & 0222) == 0) Fail(path, EACCES);
+  else if (!file.created && (st.st_mode & 0222) == 0)
+    refused = EACCES;
+  if (refused != 0) {
+    ::close(file.fd);
+    if (file.created) ::unlink(path.c_str());
+    Fail(path, refused);
+  }
+  file.sizeBefore = static_cast<long long>(st.st_size);
+  files_.push_back(file);
+  TOpenFile& opened = files_.back();
   const int flags = ::fcntl(opened.fd, F_GETFL);
   if (flags < 0 || ::fcntl(opened.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) Fail(path, errno);
-  opened.sizeBefore = static_cast<long long>(st.st_size);
 
   TFileHead head;
   head.Empty = st.st_size == 0;

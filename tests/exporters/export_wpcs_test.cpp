@@ -182,8 +182,8 @@ TEST_F(WpcsTest, AlphaFilesMatchTheGoldenFiles) {
     EXPECT_EQ(File(file), Golden(std::string("alpha/") + file)) << file;
   EXPECT_TRUE(shown_.empty());
   EXPECT_TRUE(Logged("Name des Kontakts ist zu lang"));
-  EXPECT_TRUE(Logged("Schl\xC3\xBCssel \"--M2\" entsprach nicht Komax Konventionen. "
-                     "Ge\xC3\xA4ndert zu \"M2\""));
+  EXPECT_TRUE(Logged("Schl\xFCssel \"--M2\" entsprach nicht Komax Konventionen. "
+                     "Ge\xE4ndert zu \"M2\""));
 }
 
 // Kappa, UTF-8 (its default) with the byte-order mark on every new file,
@@ -296,16 +296,18 @@ TEST_F(WpcsTest, KeyRule) {
     exporter->KeyDeleteStart = c.deleteStart;
     EXPECT_EQ(exporter->Key(c.text), c.key) << c.text;
   }
-  EXPECT_TRUE(Logged("Wirekey ist leer, entspricht nicht Komax Konventionen. Ge\xC3\xA4ndert zu \"X\""));
-  EXPECT_TRUE(Logged("Schl\xC3\xBCssel \";=KEY,1\" entsprach nicht Komax Konventionen. "
-                     "Ge\xC3\xA4ndert zu \"KEY.1\""));
-  EXPECT_FALSE(Logged("Schl\xC3\xBCssel \"1234567890123456789012345\""));
+  EXPECT_TRUE(Logged("Wirekey ist leer, entspricht nicht Komax Konventionen. Ge\xE4ndert zu \"X\""));
+  EXPECT_TRUE(Logged("Schl\xFCssel \";=KEY,1\" entsprach nicht Komax Konventionen. "
+                     "Ge\xE4ndert zu \"KEY.1\""));
+  EXPECT_FALSE(Logged("Schl\xFCssel \"1234567890123456789012345\""));
 
   // A changed key is logged once per text and run, not once per wire.
   exporter->StartRun();
-  const size_t before = Bodies().size();
   for (int i = 0; i < 3; ++i) exporter->Key("A,B");
-  EXPECT_EQ(Bodies().size(), before + 1);
+  size_t logged = 0;
+  for (const std::string& body : Bodies())
+    logged += body.find("\"A,B\" entsprach nicht") != std::string::npos;
+  EXPECT_EQ(logged, 1u);
 }
 
 TEST_F(WpcsTest, MarkingTextForms) {
@@ -633,7 +635,7 @@ TEST_F(WpcsTest, EncodingFollowsTheFile) {
   size_t jobs = 0;
   for (size_t at = 0; (at = job.find("Job         = \xC4,1\r\n", at)) != std::string::npos; ++at) ++jobs;
   EXPECT_EQ(jobs, 2u);
-  EXPECT_TRUE(Logged("ist keine UTF-8-Datei, Zeilen in Windows-1252 angeh\xC3\xA4ngt"));
+  EXPECT_TRUE(Logged("ist keine UTF-8-Datei, Zeilen in Windows-1252 angeh\xE4ngt"));
 }
 
 // One list's four appends are one group: a file that cannot take its block
@@ -670,7 +672,7 @@ TEST_F(WpcsTest, ReadOnlyFileIsRefused) {
   auto exporter = MakeExporter<TExportWPCSAlpha>();
   std::unique_ptr<TImportList> list = exporter->CreateList();
   AddWire(*list).CutLength = 10;
-  Convert(*exporter, *list);
+  EXPECT_THROW(Convert(*exporter, *list), SilentAbort);
   EXPECT_EQ(File("Article.dds"), "kept\r\n");
   EXPECT_FALSE(fs::exists(Base() + "Wire.dds"));
   ASSERT_EQ(shown_.size(), 1u);

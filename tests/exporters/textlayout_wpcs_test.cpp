@@ -139,11 +139,20 @@ TEST_F(WpcsLayoutTest, FurtherTextsNeedRoomBehindTheOnesBefore) {
 
 TEST_F(WpcsLayoutTest, RepetitionsWhileThereIsRoom) {
   options_.TextsPerEnd = 3;
-  // "A" (3 mm) at both ends: 23 each, then every repetition 3 + 30 at each end.
-  // 200: 200 - 46 = 154; one more pair costs 66 -> 88 left; a third 66 -> 22 < 20 + 66.
-  TWPCSWire& wire = Lay(alpha_, 200, {{0, "A"}, {14, "A"}});
-  EXPECT_EQ(wire.FindPrintEntry(0)->RepeatCount, 2);
-  EXPECT_EQ(wire.FindPrintEntry(14)->RepeatCount, 2);
+  // "A" (3 mm) at both ends: 23 each; every further print of an end needs its
+  // 3 + 30 and 20 free behind it. 200: 154 left -> 121 -> 88 (two of each) ->
+  // 55 -> 22 (three). 197: 85 after two of each; end A's third print fits
+  // (52 left), end B's does not, so neither counts. 120: 74 -> 41, the same
+  // for the second print.
+  const struct {
+    int cut;
+    int32_t repeats;
+  } cases[] = {{200, 3}, {197, 2}, {120, 1}};
+  for (const auto& c : cases) {
+    TWPCSWire& wire = Lay(alpha_, c.cut, {{0, "A"}, {14, "A"}});
+    EXPECT_EQ(wire.FindPrintEntry(0)->RepeatCount, c.repeats) << c.cut;
+    EXPECT_EQ(wire.FindPrintEntry(14)->RepeatCount, c.repeats) << c.cut;
+  }
   // A middle text that does not fit adds no repetitions.
   Lay(alpha_, 200, {{0, "A"}, {14, "A"}, {7, std::string(60, 'M')}});
   EXPECT_EQ(TextOf(7), "");
