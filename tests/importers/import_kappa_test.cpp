@@ -96,6 +96,7 @@ TEST_F(KappaImportTest, JobOfTheKappaExportComesBack) {
   exporter.WriteListData(*job);
   for (const auto& wire : *job) exporter.WriteWireData(*wire);
   exporter.CloseList(*job);
+  exporter.EndRun();  // the job's plain name again
   ErrorSystem().OnDisplay = nullptr;
 
   TKappaImport kappa(exporter.JobFilePath("RUND"));
