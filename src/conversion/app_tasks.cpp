@@ -8,6 +8,7 @@
 #include "conversion/setup.h"
 #include "exporters/export_excel.h"
 #include "exporters/export_kappa.h"
+#include "exporters/export_wpcs.h"
 #include "exporters/register_exporters.h"
 #include "exporters/register_textlayouts.h"
 #include "exporters/textlayout_options.h"
@@ -396,8 +397,13 @@ void TAppTasks::ListReady(TImportList& list) {
   if (Interactive && Hooks.FileComment) list.SetDesc(Hooks.FileComment());
   list.Total = NumPieces;
   list.BatchSize = BatchSize;
-  // A WPCS list also takes its BaseName as job key and JobPriority; the WPCS
-  // exporters hand those over once they are part of the build.
+  // The conversion's name gives the job key and the article group (a name
+  // "group,job" gives both, the list's split rule takes it apart).
+  if (auto* wpcs = dynamic_cast<TWPCSWirelist*>(&list)) {
+    wpcs->SetJobName(list.BaseName());
+    wpcs->SetArticleGroup(list.BaseName());
+    wpcs->SetPriority(JobPriority);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -496,10 +502,18 @@ bool TAppTasks::StartConvert() {
 void TAppTasks::PassMachineSettings() {
   if (auto* excel = dynamic_cast<TExportExcel*>(converter_->ExportPlugin()))
     excel->AllowSubdirs = machine_.AllowSubdirs;
+  if (auto* wpcs = dynamic_cast<TExportWPCS*>(converter_->ExportPlugin())) {
+    wpcs->WriteJobFile = !machine_.NoJobFile;
+    wpcs->KeyDeleteStart = machine_.JobkeyDeleteStart;
+    wpcs->Utf8 = machine_.WpcsUtf8;
+    wpcs->DirectFontAssign = machine_.DirectFontAssign;
+    if (wpcs->Variant() != TExportWPCS::TVariant::Cdp)
+      wpcs->SetTopWinFromMachine(machine_.TopWinBeyond14x);
+  }
   auto* kappa = dynamic_cast<TKappaExport*>(converter_->ExportPlugin());
   if (!kappa) return;
-  // The WPCS, CSWin and Cayman exporters get their machine values here as
-  // well once they are part of the build.
+  // The CSWin and Cayman exporters get their machine values here as well
+  // once they are part of the build.
   kappa->AllowSlit = machine_.AllowSlit;
   kappa->AllowSubdirs = machine_.AllowSubdirs;
   kappa->AllowCommaFNames = machine_.AllowCommaFNames;

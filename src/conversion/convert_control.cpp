@@ -342,7 +342,8 @@ uint8_t TConverter::ReadStage() {
 void TConverter::TranslatePrintTexts(TImportWire& wire) {
   // An entry that does not exist holds no text; it is only created when the
   // translation gives one.
-  for (const int index : {piSide1, piSide2, piContinuous}) {
+  for (const TPrintIndex place : {piSide1, piSide2, piContinuous}) {
+    const int index = wire.PrintIndex(place);
     const bool present = wire.FindPrintEntry(index) != nullptr;
     std::string text = present ? wire.GetText(index) : std::string();
     OnPrintText(text);

@@ -6,120 +6,182 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include "foundation/hnx_fileutils.h"
+#include "foundation/hnx_stringutils.h"
 #include "foundation/syslog.h"
 
 namespace hnx {
 
 namespace {
 
-constexpr std::string_view kSource = "AppendFileBlock";
-
 template <class F>
-auto RetryEintr(F call) {
-  decltype(call()) result;
+auto Retry(F call) {
+  decltype(call()) rc;
   do {
-    result = call();
-  } while (result == -1 && errno == EINTR);
-  return result;
+    rc = call();
+  } while (rc < 0 && errno == EINTR);
+  return rc;
 }
 
-class TFd {
- public:
-  explicit TFd(int fd) : fd_(fd) {}
-  ~TFd() {
-    if (fd_ >= 0) ::close(fd_);  // closing also releases a lock on it
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Takes the folder's append lock, waiting for another holder at most `wait`.
-// 0 or the reason it could not be taken; the lock lasts as long as `lock`.
-int LockFolder(const std::string& folder, std::chrono::milliseconds wait,
-               std::unique_ptr<TFd>& lock) {
-  const std::string path = folder + kAppendLockName;
-  // Read access is enough for flock, and lets users share a lock file that
-  // another user created.
-  const int fd = RetryEintr(
-      [&] { return ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666); });
-  if (fd < 0) return errno;
-  lock = std::make_unique<TFd>(fd);
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
-    if (std::chrono::steady_clock::now() >= deadline) return EWOULDBLOCK;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return 0;
+// Errors after which trying again may succeed.
+bool Transient(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK || error == EBUSY || error == ETXTBSY ||
+         error == ENFILE || error == EMFILE || error == ENOLCK;
 }
 
-// The file's content; empty when there is no file or a link in its place.
-int ReadExisting(const std::string& path, std::string& content) {
-  content.clear();
-  const int fd = RetryEintr([&] {
-    return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  });
-  if (fd < 0) {
-    if (errno == ENOENT) return 0;
-    if (errno == ELOOP) {
-      LogWarn(kSource, "Verkn\xFCpfung wird durch eine Datei ersetzt: " + PathToText(path));
-      return 0;
-    }
-    return errno;
-  }
-  const TFd file(fd);
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return errno;
-  if (S_ISDIR(st.st_mode)) return EISDIR;
-  if (!S_ISREG(st.st_mode)) return EINVAL;
-  content.resize(static_cast<size_t>(st.st_size));
-  size_t done = 0;
-  for (;;) {
-    if (done == content.size()) content.resize(done + 65536);  // the file grew meanwhile
-    const ssize_t n =
-        RetryEintr([&] { return ::read(fd, content.data() + done, content.size() - done); });
-    if (n < 0) return errno;
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  content.resize(done);
-  return 0;
-}
-
-int TryAppend(const std::string& path, std::string_view block, const TAppendRetry& retry) {
-  std::unique_ptr<TFd> lock;
-  if (const int error = LockFolder(ExtractFilePath(path), retry.LockWait, lock)) return error;
-  std::string content;
-  if (const int error = ReadExisting(path, content)) return error;
-  try {
-    TAtomicFile file(path);
-    file.Write(content);
-    file.Write(block);
-    file.Commit();
-  } catch (const EFileWriteError& e) {
-    return e.Error();
-  }
-  return 0;
-}
+constexpr int kOpenFlags = O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
 }  // namespace
 
-void AppendFileBlock(const std::string& path, std::string_view block, const TAppendRetry& retry) {
+TLockedAppend::TLockedAppend(const std::string& lockPath, std::chrono::milliseconds wait,
+                             std::chrono::milliseconds pause)
+    : lockPath_(lockPath) {
+  // Read access is enough for flock, so a lock file another user created
+  // (readable for all under the usual umask) serves every user.
+  lockFd_ = Retry([&] {
+    return ::open(lockPath_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  });
+  if (lockFd_ < 0) Fail(lockPath_, errno);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (Retry([&] { return ::flock(lockFd_, LOCK_EX | LOCK_NB); }) != 0) {
+    const int error = errno;
+    if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
+      Fail(lockPath_, error);
+    std::this_thread::sleep_for(pause);
+  }
+}
+
+TLockedAppend::~TLockedAppend() {
+  if (!committed_) Rollback();
+  CloseAll();
+}
+
+void TLockedAppend::Fail(const std::string& path, int error) {
+  Rollback();
+  CloseAll();
+  throw EFileWriteError(path, error);
+}
+
+TLockedAppend::TFileHead TLockedAppend::Open(const std::string& path, size_t headBytes,
+                                             int attempts, std::chrono::milliseconds pause) {
+  if (lockFd_ < 0 || committed_) throw std::logic_error("TLockedAppend: open after the end");
+  TOpenFile file;
+  file.path = path;
   for (int attempt = 1;; ++attempt) {
-    const int error = TryAppend(path, block, retry);
-    if (error == 0) return;
-    if (attempt >= retry.Attempts) throw EFileWriteError(path, error);
-    LogWarn(kSource, "Anh\xE4ngen an " + PathToText(path) + " fehlgeschlagen (Versuch " +
-                         std::to_string(attempt) + "), neuer Versuch");
-    std::this_thread::sleep_for(retry.Pause);
+    file.created = true;
+    file.fd = Retry([&] { return ::open(path.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0666); });
+    if (file.fd < 0 && errno == EEXIST) {
+      file.created = false;
+      file.fd = Retry([&] { return ::open(path.c_str(), kOpenFlags); });
+      if (file.fd < 0 && errno == ELOOP) {
+        // A link in the file's place: the file is made anew, its target stays.
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+            ::unlink(path.c_str()) == 0) {
+          LogWarn("TLockedAppend.Open",
+                  "Verweis an Stelle von \"" + PathToText(path) + "\" durch eine Datei ersetzt");
+          continue;  // the next pass creates the file
+        }
+        errno = ELOOP;
+      }
+    }
+    if (file.fd >= 0) break;
+    const int error = errno;
+    if (!Transient(error) || attempt >= attempts) Fail(path, error);
+    std::this_thread::sleep_for(pause);
+  }
+  // The file joins the group (and a rollback) only once its size is known:
+  // a refused file is left exactly as it was.
+  struct stat st;
+  int refused = 0;
+  if (::fstat(file.fd, &st) != 0)
+    refused = errno;
+  else if (!S_ISREG(st.st_mode))
+    refused = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  // A file without any write bit is read-only by its owner's choice, also
+  // for a process that could write it all the same.
+  else if (!file.created && (st.st_mode & 0222) == 0)
+    refused = EACCES;
+  if (refused != 0) {
+    ::close(file.fd);
+    if (file.created) ::unlink(path.c_str());
+    Fail(path, refused);
+  }
+  file.sizeBefore = static_cast<long long>(st.st_size);
+  files_.push_back(file);
+  TOpenFile& opened = files_.back();
+  const int flags = ::fcntl(opened.fd, F_GETFL);
+  if (flags < 0 || ::fcntl(opened.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) Fail(path, errno);
+
+  TFileHead head;
+  head.Empty = st.st_size == 0;
+  if (!head.Empty && headBytes > 0) {
+    head.Head.resize(headBytes);
+    const ssize_t got = Retry([&] { return ::pread(opened.fd, head.Head.data(), headBytes, 0); });
+    if (got < 0) Fail(path, errno);
+    head.Head.resize(static_cast<size_t>(got));
+  }
+  return head;
+}
+
+void TLockedAppend::Append(std::string_view bytes) {
+  if (files_.empty() || committed_) throw std::logic_error("TLockedAppend: append without a file");
+  const TOpenFile& file = files_.back();
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written =
+        Retry([&] { return ::write(file.fd, bytes.data() + done, bytes.size() - done); });
+    if (written < 0) Fail(file.path, errno);
+    if (written == 0) Fail(file.path, EIO);
+    done += static_cast<size_t>(written);
+  }
+}
+
+void TLockedAppend::Commit() {
+  if (committed_) return;
+  for (TOpenFile& file : files_) {
+    const int fd = file.fd;
+    file.fd = -1;
+    // A failing close may mean the data did not reach the file: the whole
+    // group is undone (Rollback reopens the files closed already).
+    if (fd >= 0 && ::close(fd) != 0) Fail(file.path, errno);
+  }
+  committed_ = true;
+  files_.clear();
+  CloseAll();
+}
+
+void TLockedAppend::Rollback() noexcept {
+  for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
+    if (it->created) {
+      ::unlink(it->path.c_str());
+    } else if (it->fd >= 0) {
+      ::ftruncate(it->fd, static_cast<off_t>(it->sizeBefore));
+    } else {
+      const int fd = ::open(it->path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd >= 0) {
+        ::ftruncate(fd, static_cast<off_t>(it->sizeBefore));
+        ::close(fd);
+      }
+    }
+    if (it->fd >= 0) ::close(it->fd);
+    it->fd = -1;
+  }
+  files_.clear();
+}
+
+void TLockedAppend::CloseAll() noexcept {
+  for (TOpenFile& file : files_) {
+    if (file.fd >= 0) ::close(file.fd);
+    file.fd = -1;
+  }
+  files_.clear();
+  if (lockFd_ >= 0) {
+    ::close(lockFd_);  // releases the lock
+    lockFd_ = -1;
   }
 }
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "exporters/export_append.h"
+#include "exporters/export_blockappend.h"
 #include "exporters/export_paths.h"
 #include "foundation/hnx_colors.h"
 #include "foundation/hnx_exceptions.h"

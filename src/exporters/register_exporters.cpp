@@ -4,6 +4,7 @@
 #include "exporters/export_excel.h"
 #include "exporters/export_kappa.h"
 #include "exporters/export_metzner.h"
+#include "exporters/export_wpcs.h"
 #include "model/importplugin.h"
 
 namespace hnx {
@@ -13,8 +14,10 @@ void RegisterExportPlugins() {
   RegisterExportPlugin<TKappa240>();
   RegisterExportPlugin<TKappa235>();
   RegisterExportPlugin<TKappa225>();
-  // TExportWPCSAlpha, TExportWPCSKappa, TExportWPCSCdp, TExportCSWin and
-  // TExportCayCom come here once they are built.
+  RegisterExportPlugin<TExportWPCSAlpha>();
+  RegisterExportPlugin<TExportWPCSKappa>();
+  RegisterExportPlugin<TExportWPCSCdp>();
+  // TExportCSWin and TExportCayCom come here once they are built.
   RegisterExportPlugin<TExportExcel>();
   RegisterExportPlugin<TExportEasyNetCC36>();
   RegisterExportPlugin<TExportMetznerAM1000>();
@@ -24,6 +27,9 @@ void UnregisterExportPlugins() {
   UnregisterExportPlugin<TExportMetznerAM1000>();
   UnregisterExportPlugin<TExportEasyNetCC36>();
   UnregisterExportPlugin<TExportExcel>();
+  UnregisterExportPlugin<TExportWPCSCdp>();
+  UnregisterExportPlugin<TExportWPCSKappa>();
+  UnregisterExportPlugin<TExportWPCSAlpha>();
   UnregisterExportPlugin<TKappa225>();
   UnregisterExportPlugin<TKappa235>();
   UnregisterExportPlugin<TKappa240>();

@@ -3,6 +3,7 @@
 #include "exporters/textlayout_default.h"
 #include "exporters/textlayout_kappa.h"
 #include "exporters/textlayout_metzner.h"
+#include "exporters/textlayout_wpcs.h"
 #include "model/importplugin.h"
 
 namespace hnx {
@@ -14,8 +15,8 @@ template <class TVisitor>
 void ForEachTextLayoutClass(TVisitor&& visit) {
   visit.template operator()<TKappaDefaultTextlayout>();
   visit.template operator()<TKappaFontSetter>();
-  // TTextlayoutWpcs, TTextlayoutCswin and TTextlayoutCayman come here once
-  // they are built.
+  visit.template operator()<TTextlayoutWpcs>();
+  // TTextlayoutCswin and TTextlayoutCayman come here once they are built.
   visit.template operator()<TTextlayoutMetznerAM1000>();
 }
 

@@ -92,17 +92,21 @@ std::string TDefaultTextlayout::JoinTexts(const TImportWire& wire, const std::st
 }
 
 void TDefaultTextlayout::ComposeTexts(TImportWire& wire) {
-  TRecWirePrinting& side1 = wire.GetPrintEntry(piSide1);
-  TRecWirePrinting& side2 = wire.GetPrintEntry(piSide2);
-  TRecWirePrinting& continuous = wire.GetPrintEntry(piContinuous);
+  const int side1Index = wire.PrintIndex(piSide1);
+  const int side2Index = wire.PrintIndex(piSide2);
+  const int continuousIndex = wire.PrintIndex(piContinuous);
+  TRecWirePrinting& side1 = wire.GetPrintEntry(side1Index);
+  TRecWirePrinting& side2 = wire.GetPrintEntry(side2Index);
+  TRecWirePrinting& continuous = wire.GetPrintEntry(continuousIndex);
   const std::string t1 = side1.Text;
   const std::string t2 = side2.Text;
   if (options_.ContinuousFromSides && (!t1.empty() || !t2.empty()))
-    wire.SetText(piContinuous, t1 == t2 ? t1 : JoinTexts(wire, t1, t2, options_.SepContinuous));
+    wire.SetText(continuousIndex,
+                 t1 == t2 ? t1 : JoinTexts(wire, t1, t2, options_.SepContinuous));
   if (options_.SidesFromBoth && t1 != t2) {
     const std::string joined = JoinTexts(wire, t1, t2, options_.SepSides);
-    wire.SetText(piSide1, joined);
-    wire.SetText(piSide2, joined);
+    wire.SetText(side1Index, joined);
+    wire.SetText(side2Index, joined);
   }
   if (options_.Side2CopiesSide1 && side2.Text.empty()) side2.Text = side1.Text;
   side1.Inverted = side1.Inverted || options_.InvertSide1;

@@ -300,6 +300,9 @@ class TImportWire : public TObject {
   // Front (side 1) values and the distance of print entry side 1.
   virtual void SetFrontStripping(int32_t distance, double strip, double pullOff);
 
+  // The entry index of a place of the base record (TPrintIndex): the base
+  // record's own index; wire classes with more entries put the places elsewhere.
+  virtual int PrintIndex(TPrintIndex place) const { return place; }
   // Print texts by entry index (TPrintIndex); each creates its entry.
   virtual int32_t GetTextDistance(int index);
   virtual bool GetTextInverted(int index);

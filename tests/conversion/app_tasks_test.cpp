@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -456,8 +457,8 @@ TEST_F(AppTasksTest, FirstRunSetup) {
   EXPECT_TRUE(Shown("Welcome to the Excel conversionprogram"));
   EXPECT_EQ(machineDialogs, 1);
   EXPECT_EQ(tasks->SelectedMachine().BaseDir, wpcs + "/");
-  // The WPCS Alpha exporter is not part of this build: the class stays usable.
-  EXPECT_EQ(tasks->SelectedMachine().ExportClass, exportClass);
+  EXPECT_NE(exportClass, "TExportWPCSAlpha");
+  EXPECT_EQ(tasks->SelectedMachine().ExportClass, "TExportWPCSAlpha");
   EXPECT_EQ(tasks->ConverterFor().SourceFile(), example);
   EXPECT_FALSE(setup->JustInstalled);
   TProgramSetup reread("hnx");
@@ -496,57 +497,44 @@ TEST(AppTasksCatalogues, GermanAndFrenchTexts) {
 }  // namespace
 }  // namespace hnx
 
-namespace hnx::test {
-
-// Stands in for the WPCS Alpha exporter (by its class name) and records the
-// lists it is given with the material numbers of their wires, in order.
-class TExportWPCSAlpha : public TExportPluginOf<TExportWPCSAlpha> {
- public:
-  using TExportPluginOf::TExportPluginOf;
-  static std::string ClassFormat() { return "application/wpcs"; }
-  static TExportCapabilities ClassCapabilities() {
-    TExportCapabilities c;
-    c.MachineType = 4;
-    c.IsWpcsFormat = true;
-    return c;
-  }
-  void SetDefaultArticle(const std::string&) override {}
-  std::unique_ptr<TImportList> CreateList() override {
-    auto list = std::make_unique<TImportList>();
-    list->AssignProperties(*ListTemplate);
-    list->SetListName(Name);
-    list->ExportPlugin = this;
-    return list;
-  }
-  bool ListExists(const std::string&) override { return false; }
-  bool WireExists(const std::string&) override { return false; }
-  void WriteListData(TImportList& list) override { Written.push_back({list.ListName(), {}}); }
-  void WriteWireData(TImportWire& wire) override { Written.back().second.push_back(wire.GetMaterialNumber()); }
-
-  static inline std::vector<std::pair<std::string, std::vector<std::string>>> Written;
-};
-
-}  // namespace hnx::test
-
 namespace hnx {
 namespace {
 
+// The articles of a WPCS article file with the wire keys of their lead sets.
+std::vector<std::pair<std::string, std::vector<std::string>>> WpcsArticles(const std::string& path) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> articles;
+  std::istringstream in(test::ReadFile(path));
+  bool inNew = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto value = [&line] { return line.substr(line.find("= ") + 2); };
+    if (line == "[NewArticle]" || line == "[DeleteArticle]") {
+      inNew = line == "[NewArticle]";
+      if (inNew) articles.push_back({});
+    } else if (inNew && line.rfind("ArticleKey", 0) == 0) {
+      articles.back().first = value();
+    } else if (inNew && line.rfind("\tWireKey", 0) == 0) {
+      articles.back().second.push_back(value());
+    }
+  }
+  return articles;
+}
+
 // The WPCS Alpha format splits on every change of the material number; the
-// work list is sorted by it first, so each material makes one list.
+// work list is sorted by it first, so each material makes one list (the wire
+// keys are the material numbers after the key rule: "," becomes ".").
 TEST_F(AppTasksTest, WpcsAlphaSortsByMaterialBeforeTheImplicitSplit) {
   ChangeSettings("insert into machines (MainID, MachineID, MachineName, BaseDir, ExportClass, AcceptEmptyStrip) "
                  "values (5050, 3, 'Alpha', '" + out + "', 'TExportWPCSAlpha', 1);"
                  "update convertschemes set MaxSequence = 0 where TABLENAME = 'Beispiel'");
-  ExportPlugins().Add(ExportPluginClassOf<test::TExportWPCSAlpha>());
-  test::TExportWPCSAlpha::Written.clear();
   SetCommandLine({"-nogui", "-machine=Alpha", "-import=" + CopyExample(), "-schema=Beispiel"});
   EXPECT_EQ(tasks->RunCommandLine(), ecSuccess);
   SetCommandLine(std::vector<std::string>{});
   using TLists = std::vector<std::pair<std::string, std::vector<std::string>>>;
-  EXPECT_EQ(test::TExportWPCSAlpha::Written,
-            (TLists{{"KABELLISTE", {"FLRY-0,35-SW", "FLRY-0,35-SW", "FLRY-0,35-SW"}},
-                    {"KABELLISTE001", {"FLRY-0,5-RT"}},
-                    {"KABELLISTE002", {"FLRY-1,5-BL"}}}));
+  EXPECT_EQ(WpcsArticles(out + "/Article.dds"),
+            (TLists{{"KABELLISTE", {"FLRY-0.35-SW", "FLRY-0.35-SW", "FLRY-0.35-SW"}},
+                    {"KABELLISTE001", {"FLRY-0.5-RT"}},
+                    {"KABELLISTE002", {"FLRY-1.5-BL"}}}));
   // A maximum outside 1..100 becomes 50 for this format.
   auto* split = dynamic_cast<TSplitOnMaterialChange*>(tasks->ConverterFor().SplitFilter());
   ASSERT_NE(split, nullptr);
@@ -554,14 +542,14 @@ TEST_F(AppTasksTest, WpcsAlphaSortsByMaterialBeforeTheImplicitSplit) {
 
   // A scheme with a split filter of its own keeps the order of the source:
   // only the implicit split on material change needs the sorted list.
-  test::TExportWPCSAlpha::Written.clear();
+  fs::remove(out + "/Article.dds");
   SetCommandLine({"-nogui", "-machine=Alpha", "-import=" + CopyExample(), "-schema=Beispiel nach Artikel"});
   EXPECT_EQ(tasks->RunCommandLine(), ecSuccess);
   SetCommandLine(std::vector<std::string>{});
-  EXPECT_EQ(test::TExportWPCSAlpha::Written,
-            (TLists{{"K100", {"FLRY-0,35-SW", "FLRY-0,35-SW"}},
-                    {"K101", {"FLRY-0,5-RT", "FLRY-1,5-BL"}},
-                    {"K102", {"FLRY-0,35-SW"}}}));
+  EXPECT_EQ(WpcsArticles(out + "/Article.dds"),
+            (TLists{{"K100", {"FLRY-0.35-SW", "FLRY-0.35-SW"}},
+                    {"K101", {"FLRY-0.5-RT", "FLRY-1.5-BL"}},
+                    {"K102", {"FLRY-0.35-SW"}}}));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "easynet_test_support.h"
-#include "exporters/export_append.h"
+#include "exporters/export_blockappend.h"
 #include "foundation/hnx_exceptions.h"
 #include "foundation/hnx_fileutils.h"
 #include "foundation/hnx_stringutils.h"

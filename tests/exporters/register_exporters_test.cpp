@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "exporters/export_kappa.h"
+#include "exporters/export_wpcs.h"
 #include "model/importplugin.h"
 
 namespace hnx {
@@ -28,10 +29,28 @@ TEST_F(RegisterExportersTest, KappaMachinesInTheirPlaces) {
   const TExpected expected[] = {{"TKappa240", "KappaWin 240 - Files", 3},
                                 {"TKappa235", "KappaWin 235 - Files", 2},
                                 {"TKappa225", "KappaWin 225 - Files", 1}};
-  // The Kappa machines first; the Excel workbooks take the place after the
-  // formats not built yet, EasyNet and Metzner follow them.
-  ASSERT_EQ(ExportPlugins().Count(), 6);
-  EXPECT_EQ(ExportPlugins().Item(3).Name, "TExportExcel");
+  // The Kappa machines first, then the WPCS variants; the Excel workbooks
+  // take the place after the formats not built yet, EasyNet and Metzner
+  // follow them.
+  ASSERT_EQ(ExportPlugins().Count(), 9);
+  EXPECT_EQ(ExportPlugins().Item(6).Name, "TExportExcel");
+  const TExpected wpcs[] = {{"TExportWPCSAlpha", "Komax WPCS files for Alpha with TopWin", 4},
+                            {"TExportWPCSKappa", "Komax WPCS files for Kappa with TopWin", 4},
+                            {"TExportWPCSCdp", "Komax WPCS files for CDP-Import", 0}};
+  for (int i = 0; i < 3; ++i) {
+    const TExportPluginClass& c = ExportPlugins().Item(3 + i);
+    EXPECT_EQ(c.Name, wpcs[i].name);
+    EXPECT_EQ(c.GetFormat(), "application/wpcs");
+    EXPECT_EQ(c.GetDescription(), wpcs[i].description);
+    const TExportCapabilities caps = c.Capabilities();
+    EXPECT_EQ(caps.MachineType, wpcs[i].machineType) << c.Name;
+    EXPECT_TRUE(caps.IsWpcsFormat) << c.Name;
+    EXPECT_EQ(caps.SupportsUtf8, i < 2) << c.Name;
+    EXPECT_FALSE(caps.UsesWirePattern || caps.AllowsFileNameOptions || caps.SupportsSlitHead ||
+                 caps.SupportsListOverwrite || caps.SupportsWireOverwrite)
+        << c.Name;
+  }
+  EXPECT_EQ(TExportWPCS::ClassDescription(), "Komax WPCS files for TopWin");
   const struct {
     const char* name;
     const char* format;
@@ -42,7 +61,7 @@ TEST_F(RegisterExportersTest, KappaMachinesInTheirPlaces) {
       {"TExportMetznerAM1000", "application/metzner-ascii", "Metzner AM1000 files for CSV import", 9},
   };
   for (int i = 0; i < 2; ++i) {
-    const TExportPluginClass& c = ExportPlugins().Item(4 + i);
+    const TExportPluginClass& c = ExportPlugins().Item(7 + i);
     EXPECT_EQ(c.Name, later[i].name);
     EXPECT_EQ(c.GetFormat(), later[i].format);
     EXPECT_EQ(c.GetDescription(), later[i].description);

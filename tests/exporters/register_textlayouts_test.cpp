@@ -43,16 +43,18 @@ TEST_F(RegisterTextLayoutsTest, KappaLayoutsInTheirOrder) {
   const int before = Filters().TextLayoutFilterCount();
   RegisterTextLayouts();
   RegisterTextLayouts();  // a second task module: no entry twice
-  ASSERT_EQ(Filters().TextLayoutFilterCount(), before + 3);
+  ASSERT_EQ(Filters().TextLayoutFilterCount(), before + 4);
   const TFilterClass& standard = Filters().TextLayoutFilter(before);
   const TFilterClass& fontSetter = Filters().TextLayoutFilter(before + 1);
-  const TFilterClass& metzner = Filters().TextLayoutFilter(before + 2);
+  const TFilterClass& metzner = Filters().TextLayoutFilter(before + 3);
   EXPECT_EQ(metzner.Name, "TTextlayoutMetznerAM1000");
   EXPECT_EQ(metzner.GetDescription(), "Metzner AM1000 marking texts");
   EXPECT_EQ(standard.Name, "TKappaDefaultTextlayout");
   EXPECT_EQ(standard.GetDescription(), "Kappa print text filter");
   EXPECT_EQ(fontSetter.Name, "TKappaFontSetter");
   EXPECT_EQ(fontSetter.GetDescription(), "Kappa: Inkjet font setting");
+  EXPECT_EQ(Filters().TextLayoutFilter(before + 2).Name, "TTextlayoutWpcs");
+  EXPECT_EQ(Filters().TextLayoutFilter(before + 2).GetDescription(), "WPCS print texts");
   EXPECT_EQ(TDefaultTextlayout::GetDescription(), "Default layout");
   // Created by name in any letter case, as schemes store it.
   std::unique_ptr<TImportFilter> filter = Filters().CreateFilter("tkappafontsetter");

@@ -1,4 +1,4 @@
-#include "exporters/export_append.h"
+#include "exporters/export_blockappend.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
