@@ -188,6 +188,8 @@ uint8_t TConverter::Run() {
     cancelled = ReadStage() == rcStop;
     if (!cancelled) cancelled = CheckStage() == rcStop;
     if (!cancelled) cancelled = WriteStage() == rcStop;
+    // Also after a stop: the lists finished before it stay written.
+    exportPlugin_->FinishRun();
 
     statistics_.Phase = cancelled ? cpCancelled : cpFinished;
     if (LogWanted(llInfo))
@@ -197,6 +199,12 @@ uint8_t TConverter::Run() {
                               std::to_string(statistics_.WireLists) + " Listen");
     Progress();
   } catch (...) {
+    // The lists finished before the error stay written, as after a stop; a
+    // failure here is the same one again or less than the error in hand.
+    try {
+      exportPlugin_->FinishRun();
+    } catch (...) {
+    }
     Cancelled(std::current_exception());
     throw;
   }

@@ -160,6 +160,10 @@ class TExportPlugin : public TObject {
   // A conversion begins: what the plug-in remembers of the files it wrote
   // belongs to the previous one. Base: nothing.
   virtual void StartRun() {}
+  // The conversion's lists are written (or it stopped): the plug-in makes the
+  // files it wrote durable and puts in place what waits for that, before the
+  // conversion reports its result. Raises on a failure. Base: nothing.
+  virtual void FinishRun() {}
   virtual void WriteListData(TImportList& list);
   virtual void WriteWireData(TImportWire& wire);
   virtual bool IsWireValid(const TImportWire& wire) const { return wire.CutLength > 0; }
