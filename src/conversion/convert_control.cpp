@@ -188,8 +188,8 @@ uint8_t TConverter::Run() {
     cancelled = ReadStage() == rcStop;
     if (!cancelled) cancelled = CheckStage() == rcStop;
     if (!cancelled) cancelled = WriteStage() == rcStop;
-    // Also after a stop: the lists finished before it stay written.
-    exportPlugin_->FinishRun();
+    // Also after a stop: the lists finished before it stay written, durable.
+    exportPlugin_->EndRun();
 
     statistics_.Phase = cancelled ? cpCancelled : cpFinished;
     if (LogWanted(llInfo))
@@ -202,7 +202,7 @@ uint8_t TConverter::Run() {
     // The lists finished before the error stay written, as after a stop; a
     // failure here is the same one again or less than the error in hand.
     try {
-      exportPlugin_->FinishRun();
+      exportPlugin_->EndRun();
     } catch (...) {
     }
     Cancelled(std::current_exception());

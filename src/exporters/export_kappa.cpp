@@ -674,7 +674,8 @@ void TKappaExport::CloseList(TImportList&) {
 
 void TKappaExport::CancelList(TImportList&) { DiscardJob(); }
 
-void TKappaExport::FinishRun() {
+void TKappaExport::EndRun() {
+  runFiles_.Clear();
   try {
     runFiles_.Finish();
   } catch (const EFileWriteError& e) {

@@ -258,12 +258,12 @@ class TKappaExport : public TExportPluginOf<TKappaExport> {
   // Puts the finished job file in place of any earlier one.
   void CloseList(TImportList& list) override;
   void CancelList(TImportList& list) override;
-  // Makes the run's job and material files durable and puts replaced jobs in
-  // place; a failure shows message 16504 and raises the silent abort.
-  void FinishRun() override;
 
   // A new conversion: no file of it written yet, no material looked at.
   void StartRun() override;
+  // Makes the run's job and material files durable and forgets their names; a
+  // failure shows message 16504 and raises the silent abort.
+  void EndRun() override;
 
   const std::string& CurrentArticle() const { return currentArticle_; }
   TKappaSinglewire& DefaultWire() { return *defaultWire_; }

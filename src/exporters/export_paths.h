@@ -65,11 +65,11 @@ std::string ConfinedPath(const std::string& baseDir, std::string_view relativeNa
 //
 // The files of a run are made durable together: writers bind their
 // TAtomicFile to Batch(), and the exporter calls Finish when the run's lists
-// are written (TExportPlugin::FinishRun), before the run reports its result
+// are written (TExportPlugin::EndRun), before the run reports its result
 // (see TDeferredSync).
 class TRunFiles {
  public:
-  // A new run: no file written yet.
+  // A new run: no file written yet (the batch is left alone).
   void Clear();
   TDeferredSync& Batch() { return batch_; }
   // Makes the run's files durable and puts its replacements in place; raises
