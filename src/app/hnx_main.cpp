@@ -1,6 +1,7 @@
 // The hnx program: the windowed converter, or with "-nogui" as first argument
 // one conversion from the command line. The mode is decided before anything
 // of the window toolkit exists, so the command-line mode runs without a display.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -175,6 +176,9 @@ int RunCommandLineProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit then fails the write (EFBIG) and is reported like a full
+  // disk, instead of killing the program halfway through a job.
+  std::signal(SIGXFSZ, SIG_IGN);
   SetCommandLine(argc, argv);
   const std::vector<std::string>& args = CommandLineArgs();
   const std::string first = args.empty() ? std::string() : LowerCase(args[0]);

@@ -211,6 +211,7 @@ uint8_t TConverter::Run() {
     cancelled = ReadStage() == rcStop;
     if (!cancelled) cancelled = CheckStage() == rcStop;
     if (!cancelled) cancelled = WriteStage() == rcStop;
+    // Also after a stop: the lists finished before it stay written, durable.
     exportPlugin_->EndRun();
 
     statistics_.Phase = cancelled ? cpCancelled : cpFinished;
@@ -221,7 +222,12 @@ uint8_t TConverter::Run() {
                               std::to_string(statistics_.WireLists) + " Listen");
     Progress();
   } catch (...) {
-    exportPlugin_->EndRun();
+    // The lists finished before the error stay written, as after a stop; a
+    // failure here is the same one again or less than the error in hand.
+    try {
+      exportPlugin_->EndRun();
+    } catch (...) {
+    }
     Cancelled(std::current_exception());
     throw;
   }

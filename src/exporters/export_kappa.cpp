@@ -434,8 +434,8 @@ void TKappaMaterial::AssignFromWire(const TImportWire& wire) {
   Desc = wire.WireType();
 }
 
-void TKappaMaterial::SaveToFile(const std::string& path) const {
-  TWOIniFile file(path);
+void TKappaMaterial::SaveToFile(const std::string& path, TDeferredSync* batch) const {
+  TWOIniFile file(path, batch);
   file.WriteString("ALL", "Color", Color);
   file.WriteString("ALL", "Size", Size);
   file.WriteString("ALL", "Gauge", Gauge);
@@ -465,6 +465,7 @@ std::unique_ptr<TKappaSinglewire> TKappaExport::NewDefaultWire() {
 void TKappaExport::StartRun() {
   runFiles_.Clear();
   knownMaterials_.clear();
+  materialFileNames_.clear();
 }
 
 std::string TKappaExport::JobFileName(std::string_view listName) const {
@@ -484,6 +485,15 @@ std::string TKappaExport::JobFilePath(std::string_view listName) const {
 
 std::string TKappaExport::MaterialFileName(std::string_view materialName) const {
   return FitFileNameText(ExportFileName(LastPathElement(materialName), false, AllowCommaFNames), 4);
+}
+
+const std::string& TKappaExport::CachedMaterialFileName(const std::string& materialName) {
+  // A list names few materials many times over; the options may change
+  // between runs only.
+  auto found = materialFileNames_.find(materialName);
+  if (found == materialFileNames_.end())
+    found = materialFileNames_.emplace(materialName, MaterialFileName(materialName)).first;
+  return found->second;
 }
 
 std::string TKappaExport::MaterialFilePath(std::string_view materialName) const {
@@ -531,7 +541,7 @@ void TKappaExport::WriteListData(TImportList& list) {
 
   const std::string path = JobFilePath(list.ListName());
   runFiles_.PrepareFolder(ExtractFilePath(path));
-  writer_ = std::make_unique<TWOIniFile>(path);
+  writer_ = std::make_unique<TWOIniFile>(path, &runFiles_.Batch());
   writerList_ = list.ListName();
   try {
     TWOIniFile& w = *writer_;
@@ -572,7 +582,7 @@ void TKappaExport::WriteItem(TKappaSinglewire& wire) {
   const std::string item = KappaSectionName("ITEM", wire.PositionNo);
   w.WriteString(item, "Label", wire.Label());
   // The machine finds the material file by this name.
-  w.WriteString(item, "Wire", MaterialFileName(wire.GetMaterialNumber()));
+  w.WriteString(item, "Wire", CachedMaterialFileName(wire.GetMaterialNumber()));
   w.WriteNumber(item, "CutLength", wire.CutLength);
   w.WriteString(item, "FrontStripType", KappaStripTypeCode(wire.FrontStripType));
   w.WriteFloat(item, "FrontStrip", wire.GetFrontStrip(2));
@@ -629,7 +639,7 @@ void TKappaExport::WriteItem(TKappaSinglewire& wire) {
 void TKappaExport::ForceValidMaterial(const TImportWire& wire) {
   const std::string name = Trim(wire.GetMaterialNumber());
   // "GRP\" names no material file either.
-  if (name.empty() || MaterialFileName(name).empty()) {
+  if (name.empty() || CachedMaterialFileName(name).empty()) {
     LogLevel(llWarn, "TKappaExport.ForceValidMaterial", "Kappa-Materialname ist ungueltig (leer)");
     return;
   }
@@ -639,7 +649,7 @@ void TKappaExport::ForceValidMaterial(const TImportWire& wire) {
     runFiles_.PrepareFolder(ExtractFilePath(path));
     TKappaMaterial material;
     material.AssignFromWire(wire);
-    material.SaveToFile(path);
+    material.SaveToFile(path, &runFiles_.Batch());
   }
   knownMaterials_.insert(name);
 }
@@ -665,6 +675,16 @@ void TKappaExport::CloseList(TImportList&) {
 }
 
 void TKappaExport::CancelList(TImportList&) { DiscardJob(); }
+
+void TKappaExport::EndRun() {
+  runFiles_.Clear();
+  try {
+    runFiles_.Finish();
+  } catch (const EFileWriteError& e) {
+    ErrorSystem().DisplayMessageFmtAbort(
+        165, 4, {PathToText(e.Path()), static_cast<int64_t>(e.Error())}, this);
+  }
+}
 
 void TKappaExport::DiscardJob() {
   if (writer_) LogWarnObj(this, "Auftrag \"" + writerList_ + "\" abgebrochen, Datei verworfen");

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "exporters/export_paths.h"
@@ -214,8 +215,9 @@ class TKappaMaterial {
   // Colour: the unified colour, else COLOR, else "red"; size: the cross
   // section's text; description: WIRETYPE.
   void AssignFromWire(const TImportWire& wire);
-  // Replaces the file as a whole (TWOIniFile).
-  void SaveToFile(const std::string& path) const;
+  // Replaces the file as a whole (TWOIniFile; its syncs left to the batch
+  // when one is given).
+  void SaveToFile(const std::string& path, TDeferredSync* batch = nullptr) const;
 };
 
 // The export plug-in common to the Kappa machines. The booleans and the PS
@@ -259,7 +261,9 @@ class TKappaExport : public TExportPluginOf<TKappaExport> {
 
   // A new conversion: no file of it written yet, no material looked at.
   void StartRun() override;
-  void EndRun() override { runFiles_.Clear(); }
+  // Makes the run's job and material files durable and forgets their names; a
+  // failure shows message 16504 and raises the silent abort.
+  void EndRun() override;
 
   const std::string& CurrentArticle() const { return currentArticle_; }
   TKappaSinglewire& DefaultWire() { return *defaultWire_; }
@@ -281,6 +285,7 @@ class TKappaExport : public TExportPluginOf<TKappaExport> {
 
  private:
   void WriteItem(TKappaSinglewire& wire);
+  const std::string& CachedMaterialFileName(const std::string& materialName);
   std::unique_ptr<TKappaSinglewire> NewDefaultWire();
 
   // The job name after the file-name rule (a text; "\" separates folders).
@@ -294,6 +299,8 @@ class TKappaExport : public TExportPluginOf<TKappaExport> {
   std::string currentArticle_;
   // Material names whose file was looked at in this run (present or written).
   std::unordered_set<std::string> knownMaterials_;
+  // MaterialFileName by material name, for this run.
+  std::unordered_map<std::string, std::string> materialFileNames_;
 };
 
 class TKappa225 : public TExportPluginOf<TKappa225, TKappaExport> {

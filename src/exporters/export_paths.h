@@ -12,6 +12,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "foundation/hnx_fileutils.h"
+
 namespace hnx {
 
 // A name that would leave its base folder, or names no file at all.
@@ -60,10 +62,19 @@ std::string ConfinedPath(const std::string& baseDir, std::string_view relativeNa
 // earlier runs are not this object's affair: whether to overwrite them is
 // asked as before. The first file placed in a folder in a run also clears that
 // folder of the temporary files that killed runs left behind.
+//
+// The files of a run are made durable together: writers bind their
+// TAtomicFile to Batch(), and the exporter calls Finish when the run's lists
+// are written (TExportPlugin::EndRun), before the run reports its result
+// (see TDeferredSync).
 class TRunFiles {
  public:
-  // A new run: no file written yet.
+  // A new run: no file written yet (the batch is left alone).
   void Clear();
+  TDeferredSync& Batch() { return batch_; }
+  // Makes the run's files durable and puts its replacements in place; raises
+  // EFileWriteError (TDeferredSync::Sync).
+  void Finish() { batch_.Sync(); }
   // The path for a cleaned name (ExportFileName) below baseDir: the first of
   // name, name_2, name_3, ... that no file of this run has. A name shortened
   // to the file-name limit is logged (once per run).
@@ -76,6 +87,7 @@ class TRunFiles {
   void PrepareFolder(const std::string& folder);
 
  private:
+  TDeferredSync batch_;
   std::unordered_set<std::string> paths_;
   std::unordered_set<std::string> folders_;
   mutable std::unordered_set<std::string> shortenedLogged_;

@@ -24,8 +24,6 @@ const bool kRegistered = [] {
   return true;
 }();
 
-constexpr size_t kFlushSize = 64 * 1024;
-
 // An error number for a failure that did not leave one in errno.
 int ErrorOr(int error, int fallback) { return error != 0 ? error : fallback; }
 
@@ -39,89 +37,105 @@ bool IsControlChar(char c) {
 // ---------------------------------------------------------------------------
 // TWOIniFile
 
-TWOIniFile::TWOIniFile(std::string path) : path_(std::move(path)) {
+TWOIniFile::TWOIniFile(std::string path, TDeferredSync* batch) : path_(std::move(path)) {
   const std::string folder = ExtractFilePath(path_);
-  if (!folder.empty()) {
+  if (!folder.empty() && !DirectoryExists(folder)) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!DirectoryExists(folder)) Fail(ErrorOr(ec.value(), ENOTDIR));
   }
   try {
-    file_ = std::make_unique<TAtomicFile>(path_);
+    file_ = batch ? std::make_unique<TAtomicFile>(path_, *batch) : std::make_unique<TAtomicFile>(path_);
   } catch (const EFileWriteError& e) {
     Fail(e.Error());
   }
-  buffer_.reserve(kFlushSize + 512);
 }
 
 TWOIniFile::~TWOIniFile() = default;
 
 void TWOIniFile::Fail(int error) {
   file_.reset();  // the temporary file goes
-  buffer_.clear();
+  text_.Clear();
   ErrorSystem().DisplayMessageFmtAbort(165, 4, {PathToText(path_), static_cast<int64_t>(error)},
                                        this);
 }
 
-void TWOIniFile::Flush() {
-  try {
-    file_->Write(buffer_);
-  } catch (const EFileWriteError& e) {
-    Fail(e.Error());
-  }
-  buffer_.clear();
+void TWOIniFile::CheckOpen() const {
+  if (!file_) throw std::logic_error("TWOIniFile: write after the file was committed");
 }
 
-void TWOIniFile::WriteLine(std::string_view section, std::string_view key, std::string_view value) {
-  if (!file_) throw std::logic_error("TWOIniFile: write after the file was committed");
+void TWOIniFile::BeginLine(std::string_view section, std::string_view key) {
+  CheckOpen();
   if (!anySection_ || section != lastSection_) {
-    buffer_ += "\r\n[";
-    buffer_ += section;
-    buffer_ += "]\r\n";
+    text_.Add("\r\n[");
+    text_.Add(section);
+    text_.Add("]\r\n");
     lastSection_ = section;
     anySection_ = true;
   }
-  buffer_ += key;
-  buffer_ += '=';
-  buffer_ += value;
-  buffer_ += "\r\n";
-  if (buffer_.size() >= kFlushSize) Flush();
+  text_.Add(key);
+  text_.Add('=');
+}
+
+void TWOIniFile::EndLine() {
+  text_.EndLine();
+  if (text_.Size() >= TAtomicFile::kWriteChunk) {
+    try {
+      text_.FlushTo(*file_);
+    } catch (const EFileWriteError& e) {
+      Fail(e.Error());
+    }
+  }
 }
 
 void TWOIniFile::WriteString(std::string_view section, std::string_view key,
                              std::string_view value) {
-  if (std::find_if(value.begin(), value.end(), IsControlChar) == value.end()) {
-    WriteLine(section, key, value);
-    return;
+  if (std::find_if(value.begin(), value.end(), IsControlChar) != value.end()) {
+    std::string cleaned(value);
+    std::replace_if(cleaned.begin(), cleaned.end(), IsControlChar, ' ');
+    LogWarn("TWOIniFile.WriteString", "Steuerzeichen im Wert von [" + std::string(section) +
+                                          "] " + std::string(key) +
+                                          " durch Leerzeichen ersetzt: " + cleaned);
+    BeginLine(section, key);
+    text_.Add(cleaned);
+  } else {
+    BeginLine(section, key);
+    text_.Add(value);
   }
-  std::string cleaned(value);
-  std::replace_if(cleaned.begin(), cleaned.end(), IsControlChar, ' ');
-  LogWarn("TWOIniFile.WriteString", "Steuerzeichen im Wert von [" + std::string(section) + "] " +
-                                        std::string(key) +
-                                        " durch Leerzeichen ersetzt: " + cleaned);
-  WriteLine(section, key, cleaned);
+  EndLine();
 }
 
 void TWOIniFile::WriteInteger(std::string_view section, std::string_view key, int64_t value) {
-  WriteLine(section, key, std::to_string(value));
+  BeginLine(section, key);
+  text_.AddInteger(value);
+  EndLine();
 }
 
 void TWOIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
-  WriteLine(section, key, value ? "1" : "0");
+  BeginLine(section, key);
+  text_.Add(value ? '1' : '0');
+  EndLine();
 }
 
 void TWOIniFile::WriteFloat(std::string_view section, std::string_view key, double value) {
-  WriteLine(section, key, KappaFixedText(value));
+  BeginLine(section, key);
+  text_.AddFixed(value, 2, FormatSettings().DecimalSeparator);
+  EndLine();
 }
 
 void TWOIniFile::WriteNumber(std::string_view section, std::string_view key, double value) {
-  WriteLine(section, key, KappaNumberText(value));
+  BeginLine(section, key);
+  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e15)
+    text_.AddInteger(static_cast<int64_t>(value));
+  else
+    text_.AddFixed(value, 2, FormatSettings().DecimalSeparator);
+  EndLine();
 }
 
 void TWOIniFile::Commit() {
   if (!file_) throw std::logic_error("TWOIniFile: committed twice");
-  Flush();
   try {
+    text_.FlushTo(*file_);
     file_->Commit();
   } catch (const EFileWriteError& e) {
     Fail(e.Error());
@@ -130,7 +144,9 @@ void TWOIniFile::Commit() {
 }
 
 std::string KappaFixedText(double value) {
-  return FloatToStrF(value, ffFixed, 18, 2, FormatSettings().DecimalSeparator);
+  std::string text;
+  AppendFixed(text, value, 2, FormatSettings().DecimalSeparator);
+  return text;
 }
 
 std::string KappaNumberText(double value) {

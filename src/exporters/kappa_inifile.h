@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "exporters/export_textbuffer.h"
 #include "foundation/hnx_fileutils.h"
 #include "foundation/hnx_inifile.h"
 #include "foundation/hnx_object.h"
@@ -21,16 +22,19 @@ constexpr int32_t kMsgKappaWriteError = 16504;
 // written opens the section with an empty line and "[section]", so the file
 // starts with an empty line.
 //
-// The lines go through a TAtomicFile: until Commit an existing file of that
-// name stays as it was, a writer destroyed without Commit leaves nothing
-// behind, a link at the path is replaced and a file the user made read-only is
-// refused. Any failure (creating the folder or the file, writing, renaming)
-// removes the temporary file, shows message 16504 with the path and the
-// system's error number and raises the silent abort.
+// The lines are built in memory (TTextBuffer) and go through a TAtomicFile:
+// until Commit an existing file of that name stays as it was, a writer
+// destroyed without Commit leaves nothing behind, a link at the path is
+// replaced and a file the user made read-only is refused. Any failure
+// (creating the folder or the file, writing, renaming) removes the temporary
+// file, shows message 16504 with the path and the system's error number and
+// raises the silent abort.
 class TWOIniFile : public TObject {
  public:
-  // Creates the missing folders of the path and the temporary file.
-  explicit TWOIniFile(std::string path);
+  // Creates the missing folders of the path and the temporary file. With a
+  // batch, the file's syncs are left to it (TDeferredSync; it must outlive
+  // Commit).
+  explicit TWOIniFile(std::string path, TDeferredSync* batch = nullptr);
   ~TWOIniFile() override;
   TWOIniFile(const TWOIniFile&) = delete;
   TWOIniFile& operator=(const TWOIniFile&) = delete;
@@ -52,15 +56,17 @@ class TWOIniFile : public TObject {
   void Commit();
 
  private:
-  void WriteLine(std::string_view section, std::string_view key, std::string_view value);
-  void Flush();
+  // The line's head: the section when it changes, then "key=".
+  void BeginLine(std::string_view section, std::string_view key);
+  void EndLine();
+  void CheckOpen() const;
   [[noreturn]] void Fail(int error);
 
   std::string path_;
   std::unique_ptr<TAtomicFile> file_;
   std::string lastSection_;
   bool anySection_ = false;
-  std::string buffer_;
+  TTextBuffer text_;
 };
 
 // Text forms of the writer's value kinds, for callers that compose files of

@@ -221,6 +221,18 @@ EFileWriteError::EFileWriteError(const std::string& path, int error)
       error_(error) {}
 
 TAtomicFile::TAtomicFile(std::string path, mode_t mode) : path_(std::move(path)), mode_(mode) {
+  Open();
+}
+
+TAtomicFile::TAtomicFile(std::string path, TDeferredSync& batch, mode_t mode)
+    : path_(std::move(path)), batch_(&batch), mode_(mode) {
+  // Watched before anything is written, so the batch's sync also reports a
+  // write-back failure of this file's data.
+  batch.Watch(ExtractFilePath(path_));
+  Open();
+}
+
+void TAtomicFile::Open() {
   struct stat st;
   if (::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     // Root may write any file: a file without any write bit is read-only by
@@ -260,6 +272,7 @@ void TAtomicFile::Discard() noexcept {
     ::unlink(temp_.c_str());
     temp_.clear();
   }
+  std::string().swap(pending_);
 }
 
 void TAtomicFile::Fail(int error) {
@@ -267,32 +280,74 @@ void TAtomicFile::Fail(int error) {
   throw EFileWriteError(path_, error);
 }
 
+void TAtomicFile::Flush() {
+  if (pending_.empty()) return;
+  if (!WriteAll(fd_, pending_.data(), pending_.size())) Fail(errno);
+  if (pending_.capacity() > 2 * kWriteChunk)
+    std::string().swap(pending_);  // a large handed-over file is not kept
+  else
+    pending_.clear();
+}
+
+void TAtomicFile::Write(const char* bytes) { Write(std::string_view(bytes)); }
+
 void TAtomicFile::Write(std::string_view bytes) {
   if (fd_ < 0) throw std::logic_error("TAtomicFile: write without an open file");
-  if (!WriteAll(fd_, bytes.data(), bytes.size())) Fail(errno);
+  pending_.append(bytes);
+  if (pending_.size() >= kWriteChunk) Flush();
+}
+
+void TAtomicFile::Write(std::string&& bytes) {
+  if (fd_ < 0) throw std::logic_error("TAtomicFile: write without an open file");
+  if (pending_.empty())
+    pending_ = std::move(bytes);
+  else
+    pending_.append(bytes);
+  if (pending_.size() >= kWriteChunk) Flush();
 }
 
 void TAtomicFile::Commit(bool noReplace) {
   if (fd_ < 0) throw std::logic_error("TAtomicFile: commit without an open file");
+  Flush();
   if ((mode_ & 07777) != 0600 && ::fchmod(fd_, mode_ & 07777) != 0) Fail(errno);
-  if (::fsync(fd_) != 0) Fail(errno);
+  // A file that takes an existing one's place is on disk before the rename, so
+  // the old one stays whole until the new one is; a new file needs that only
+  // when no batch makes it durable later.
+  struct stat st;
+  const bool replacing = !noReplace && ::lstat(path_.c_str(), &st) == 0;
+  if ((!batch_ || replacing) && ::fsync(fd_) != 0) Fail(errno);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) Fail(errno);
-  int rc;
-  if (noReplace) {
-    rc = ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE);
-    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-      // File system without the flag: the check and the rename are separate steps.
-      struct stat st;
-      if (::lstat(path_.c_str(), &st) == 0) Fail(EEXIST);
+
+  // Unsynced content only ever takes the place of nothing.
+  const bool exclusive = noReplace || (batch_ && !replacing);
+  int rc = ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, path_.c_str(),
+                       exclusive ? RENAME_NOREPLACE : 0);
+  if (rc != 0 && exclusive && (errno == EINVAL || errno == ENOSYS)) {
+    // File system without the flag: the check and the rename are separate steps.
+    if (::lstat(path_.c_str(), &st) == 0) {
+      errno = EEXIST;
+    } else {
       rc = ::rename(temp_.c_str(), path_.c_str());
     }
-  } else {
+  }
+  if (rc != 0 && errno == EEXIST && exclusive && !noReplace) {
+    // The target appeared after the look: sync the content, then replace.
+    const int again = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (again < 0) Fail(errno);
+    const int synced = ::fsync(again);
+    const int error = errno;
+    ::close(again);
+    if (synced != 0) Fail(error);
     rc = ::rename(temp_.c_str(), path_.c_str());
   }
   if (rc != 0) Fail(errno);
   temp_.clear();
+  if (batch_) {
+    batch_->AddFile();  // the batch's sync covers the folder entry too
+    return;
+  }
   // Make the rename itself durable; the content already is.
   const std::string folder = ExtractFilePath(path_);
   const int dirFd =
@@ -301,6 +356,55 @@ void TAtomicFile::Commit(bool noReplace) {
     ::fsync(dirFd);
     ::close(dirFd);
   }
+}
+
+// ---------------------------------------------------------------------------
+// TDeferredSync
+
+TDeferredSync::~TDeferredSync() {
+  try {
+    Sync();
+  } catch (...) {
+  }
+  Clear();
+}
+
+void TDeferredSync::Watch(const std::string& folder) {
+  const char* name = folder.empty() ? "." : folder.c_str();
+  struct stat st;
+  if (::stat(name, &st) != 0) return;  // the writer's own open reports it
+  for (const auto& [device, fd] : fileSystems_)
+    if (device == st.st_dev) return;
+  fileSystems_.emplace_back(st.st_dev, ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  folders_.push_back(folder.empty() ? std::string("./") : folder);
+}
+
+void TDeferredSync::Clear() noexcept {
+  for (const auto& [device, fd] : fileSystems_)
+    if (fd >= 0) ::close(fd);
+  fileSystems_.clear();
+  folders_.clear();
+  pendingFiles_ = 0;
+}
+
+void TDeferredSync::Sync() {
+  if (pendingFiles_ == 0) {
+    Clear();
+    return;
+  }
+  int error = 0;
+  std::string failed;
+  for (size_t i = 0; i < fileSystems_.size(); ++i) {
+    const int fd = fileSystems_[i].second;
+    if (fd < 0) {
+      ::sync();  // no folder descriptor: every file system, without an answer
+    } else if (::syncfs(fd) != 0 && error == 0) {
+      error = errno;
+      failed = folders_[i];
+    }
+  }
+  Clear();
+  if (error != 0) throw EFileWriteError(failed, error);
 }
 
 std::vector<std::string> RemoveStaleTemporaryFiles(const std::string& folder,

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hnx {
@@ -50,6 +51,8 @@ class EFileWriteError : public std::runtime_error {
   int error_;
 };
 
+class TDeferredSync;
+
 // A file that is written completely or not at all; every writer of machine,
 // settings and log-copy files goes through it.
 //
@@ -57,6 +60,15 @@ class EFileWriteError : public std::runtime_error {
 // readable by the owner only; Commit gives it its final permission bits and
 // renames it over the target. Until then an existing target stays as it was,
 // and an object destroyed without Commit removes its temporary file.
+//
+// Written bytes are collected in memory and reach the temporary file in one
+// write at Commit (in pieces of kWriteChunk when there are more), so a file
+// costs a handful of system calls whatever its writer's line structure.
+//
+// Durability: on its own, Commit syncs the file before the rename and the
+// folder after it, so the new content is on disk when Commit returns. Bound to
+// a TDeferredSync, those syncs are left to the batch (see there): a run that
+// writes many files pays for one sync instead of two per file.
 //
 // The target is the final path element itself: a symbolic link there is
 // replaced by the new file, never written through (folders on the way may be
@@ -69,15 +81,24 @@ class EFileWriteError : public std::runtime_error {
 // Every failure throws EFileWriteError naming the target.
 class TAtomicFile {
  public:
+  // Bytes collected before they are written to the temporary file.
+  static constexpr size_t kWriteChunk = size_t{1} << 20;
+
   // mode: permission bits of the new file; 0 keeps those of an existing file,
   // or 0666 less the umask for a new one.
   explicit TAtomicFile(std::string path, mode_t mode = 0);
+  // The same, with the syncs left to the batch (which must outlive Commit).
+  TAtomicFile(std::string path, TDeferredSync& batch, mode_t mode = 0);
   ~TAtomicFile();
   TAtomicFile(const TAtomicFile&) = delete;
   TAtomicFile& operator=(const TAtomicFile&) = delete;
 
   const std::string& Path() const { return path_; }
   void Write(std::string_view bytes);
+  void Write(const char* bytes);
+  // The same; a writer that built the whole file in one string hands it over
+  // without a copy.
+  void Write(std::string&& bytes);
   // Makes the written bytes the target's content (once). noReplace: fails with
   // EEXIST instead of replacing an existing target.
   void Commit(bool noReplace = false);
@@ -85,12 +106,56 @@ class TAtomicFile {
   void Discard() noexcept;
 
  private:
+  void Open();
+  void Flush();
   [[noreturn]] void Fail(int error);
 
   std::string path_;
   std::string temp_;
+  std::string pending_;  // bytes not yet written to the temporary file
+  TDeferredSync* batch_ = nullptr;
   mode_t mode_ = 0;
   int fd_ = -1;
+};
+
+// The syncs of the TAtomicFile commits of one run (a conversion writing its
+// machine files), settled together at its end.
+//
+// A file bound to the batch whose target does not exist yet is renamed into
+// place at Commit without a sync; one that replaces an existing target is
+// synced before its rename, so the old file stays whole until the new one is
+// on disk. Sync then makes every file committed through the batch durable,
+// with one syncfs per file system. A killed process or a power cut leaves each
+// target either old and whole or new and whole; a new file that was not yet
+// synced may be missing or empty after a power cut, never reported as written.
+//
+// A batch destroyed with files pending syncs them (errors then go unseen;
+// call Sync to see them). Not thread-safe.
+class TDeferredSync {
+ public:
+  TDeferredSync() = default;
+  ~TDeferredSync();
+  TDeferredSync(const TDeferredSync&) = delete;
+  TDeferredSync& operator=(const TDeferredSync&) = delete;
+
+  // Makes every file committed through the batch durable; EFileWriteError
+  // names a folder of the file system that failed. The batch is empty
+  // afterwards either way.
+  void Sync();
+  // Files committed since the last Sync.
+  size_t PendingFiles() const { return pendingFiles_; }
+
+ private:
+  friend class TAtomicFile;
+  // The file system of the folder is synced by Sync (its descriptor is kept
+  // open from now on, so Sync also sees write-back errors of later writes).
+  void Watch(const std::string& folder);
+  void AddFile() { ++pendingFiles_; }
+  void Clear() noexcept;
+
+  std::vector<std::pair<dev_t, int>> fileSystems_;  // device, open folder
+  std::vector<std::string> folders_;                // of each, named in its errors
+  size_t pendingFiles_ = 0;
 };
 
 // Removes from the folder the temporary files of TAtomicFile writers that were

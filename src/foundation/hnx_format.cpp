@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,57 @@
 namespace hnx {
 
 namespace {
+
+// ---------------------------------------------------------------------------
+// Numbers that are whole hundredths (or another power of ten) of a unit, as
+// nearly every length and quantity of a wire list is: when the double nearest
+// to n / 10^decimals is the value itself and |n| < 10^15, the value's
+// 15-significant-digit decimal is n / 10^decimals exactly (its distance to it,
+// at most half a unit in the last place, is less than half a unit of the
+// fifteenth digit), so the text follows from n without rounding. Anything
+// else goes the long way through TDecimal.
+
+constexpr double kPowersOf10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr int kMaxFastDecimals = 9;
+constexpr double kMaxFastScaled = 1e15;
+
+bool ScaledExactly(double value, int decimals, int64_t& scaled) {
+  if (decimals < 0 || decimals > kMaxFastDecimals) return false;
+  const double power = kPowersOf10[decimals];
+  const double product = value * power;
+  if (!(std::fabs(product) < kMaxFastScaled)) return false;  // NaN too
+  scaled = std::llround(product);
+  return static_cast<double>(scaled) / power == value;
+}
+
+int DecimalDigits(uint64_t n) {
+  int count = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++count;
+  }
+  return count;
+}
+
+// n / 10^decimals with exactly `decimals` decimals (none and no separator for 0).
+void AppendScaledFixed(std::string& out, int64_t scaled, int decimals, char decimalSeparator) {
+  if (scaled < 0) out += '-';
+  const uint64_t magnitude =
+      scaled < 0 ? uint64_t{0} - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+  const auto power = static_cast<uint64_t>(kPowersOf10[decimals]);
+  char buffer[24];
+  auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude / power).ptr;
+  out.append(buffer, end);
+  if (decimals == 0) return;
+  out += decimalSeparator;
+  uint64_t fraction = magnitude % power;
+  char digits[kMaxFastDecimals];
+  for (int i = decimals - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  out.append(digits, static_cast<size_t>(decimals));
+}
 
 // ---------------------------------------------------------------------------
 // Decimal form of a double: value = 0.digits * 10^exponent, no trailing zeros.
@@ -505,9 +557,30 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
                         char decimalSeparator, char thousandSeparator) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-  const TDecimal d = ToDecimal(value);
   if (precision < 1) precision = 1;
   if (digits < 0) digits = 0;
+  int64_t scaled;
+  if (format == ffFixed && ScaledExactly(value, digits, scaled) &&
+      DecimalDigits(static_cast<uint64_t>(std::llabs(scaled)) /
+                    static_cast<uint64_t>(kPowersOf10[digits])) <= precision) {
+    std::string out;
+    AppendScaledFixed(out, scaled, digits, decimalSeparator);
+    return out;
+  }
+  if (format == ffGeneral && ScaledExactly(value, 2, scaled) &&
+      DecimalDigits(static_cast<uint64_t>(std::llabs(scaled))) <= precision) {
+    // The shortest form: trailing zeros of the fraction dropped.
+    if (scaled == 0) return "0";
+    int decimals = 2;
+    while (decimals > 0 && scaled % 10 == 0) {
+      scaled /= 10;
+      --decimals;
+    }
+    std::string out;
+    AppendScaledFixed(out, scaled, decimals, decimalSeparator);
+    return out;
+  }
+  const TDecimal d = ToDecimal(value);
   switch (format) {
     case ffGeneral:
       return General(d, precision, decimalSeparator, digits);
@@ -522,6 +595,21 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
       return Fixed(d, digits, decimalSeparator, format == ffNumber ? thousandSeparator : 0);
   }
   return {};
+}
+
+void AppendFixed(std::string& out, double value, int decimals, char decimalSeparator) {
+  int64_t scaled;
+  if (decimals >= 0 && ScaledExactly(value, decimals, scaled)) {
+    AppendScaledFixed(out, scaled, decimals, decimalSeparator);
+    return;
+  }
+  out += FloatToStrF(value, ffFixed, 18, decimals, decimalSeparator);
+}
+
+void AppendInteger(std::string& out, int64_t value) {
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  out.append(buffer, end);
 }
 
 std::string Format(std::string_view pattern, const TFormatArgs& args) {

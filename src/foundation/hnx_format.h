@@ -61,6 +61,13 @@ enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber };
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits,
                         char decimalSeparator, char thousandSeparator = ',');
 
+// Appending forms for writers that build a file in memory: the text of
+// FloatToStrF(value, ffFixed, 18, decimals, decimalSeparator), and an integer
+// in decimal ("-" for negatives), without a temporary string. Neither depends
+// on the process locale.
+void AppendFixed(std::string& out, double value, int decimals, char decimalSeparator);
+void AppendInteger(std::string& out, int64_t value);
+
 using TDateTime = std::chrono::system_clock::time_point;
 
 // Local-time formatting with the pattern letters above; "nn" is minutes.

@@ -161,8 +161,10 @@ class TExportPlugin : public TObject {
   // (files checked or written) is forgotten. The driver calls it at the start
   // of every run. Base: nothing.
   virtual void StartRun() {}
-  // The run is over (finished, cancelled or failed): names the run kept apart
-  // no longer apply, so a later look at a list asks for its plain file.
+  // The run is over (finished, cancelled or failed): the plug-in makes the
+  // files it wrote durable before the conversion reports its result, and the
+  // names the run kept apart no longer apply, so a later look at a list asks
+  // for its plain file. Raises on a failure. Base: nothing.
   virtual void EndRun() {}
   virtual void WriteListData(TImportList& list);
   virtual void WriteWireData(TImportWire& wire);

@@ -5,6 +5,7 @@
 #include <linux/capability.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -961,6 +962,79 @@ TEST_F(HnxCli, JobOfARunKilledWhileWritingIsCleanedUpLater) {
   fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::hours(2));
   ASSERT_EQ(Run(ExampleArgs(ExampleFile())).exitStatus, 0);
   EXPECT_FALSE(fs::exists(leftover));
+}
+
+// Replacing the job of an earlier run: a run killed while it writes the new
+// job leaves the old one whole; a run that finishes leaves the new one whole.
+TEST_F(HnxCli, JobReplacedByAKilledRunStaysWhole) {
+  CreateExampleSettings();
+  ChangeSettings("update convertschemes set MaxSequence = 0 where TABLENAME = 'Beispiel'");
+  const std::string list = root / "big.csv";
+  const std::string job = out + "job/BIG.job";
+  test::WriteFile(list, WireList(std::vector<TRow>(3, TRow{"K1"})));
+  ASSERT_EQ(Run(ExampleArgs(list)).exitStatus, 0);
+  const std::string old = test::ReadFile(job);
+
+  const int wires = 20000;
+  test::WriteFile(list, WireList(std::vector<TRow>(wires, TRow{"K1", "M", "W", "500", "X1", "X2"})));
+  const pid_t pid = Start(ExampleArgs(list));
+  ASSERT_NE(pid, 0);
+  // Killed once the new job's bytes have begun to reach its temporary file.
+  bool writing = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!writing && std::chrono::steady_clock::now() < deadline) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(out + "job", ec))
+      if (entry.path().filename().string().rfind(".BIG.job.tmp", 0) == 0 &&
+          fs::file_size(entry.path(), ec) > 0)
+        writing = true;
+    if (!writing) usleep(1000);
+  }
+  kill(pid, SIGKILL);
+  const TRun killed = Wait(pid);
+  ASSERT_TRUE(writing) << "no temporary job file seen; exit " << killed.exitStatus;
+  ASSERT_EQ(killed.exitStatus, 1000 + SIGKILL);
+  EXPECT_EQ(test::ReadFile(job), old);
+
+  ASSERT_EQ(Run(ExampleArgs(list)).exitStatus, 0);
+  const std::string replaced = test::ReadFile(job);
+  size_t items = 0;
+  for (size_t at = replaced.find("\r\n[ITEM"); at != std::string::npos;
+       at = replaced.find("\r\n[ITEM", at + 1))
+    ++items;
+  EXPECT_EQ(items, static_cast<size_t>(wires));
+  EXPECT_EQ(replaced.substr(replaced.size() - 2), "\r\n");
+}
+
+// A write the file system refuses (a file-size limit here, as a full disk
+// would) ends the run with the write-error code; the earlier job stays whole
+// and no temporary file is left.
+TEST_F(HnxCli, FailedWriteKeepsTheOldJobAndEndsWithItsCode) {
+  CreateExampleSettings();
+  ChangeSettings("update convertschemes set MaxSequence = 0 where TABLENAME = 'Beispiel'");
+  const std::string list = root / "big.csv";
+  const std::string job = out + "job/BIG.job";
+  test::WriteFile(list, WireList(std::vector<TRow>(3, TRow{"K1"})));
+  ASSERT_EQ(Run(ExampleArgs(list)).exitStatus, 0);
+  const std::string old = test::ReadFile(job);
+  // About 3 MB of job against a limit of 1 MB: the settings, the log and the
+  // material files stay far below it.
+  test::WriteFile(list, WireList(std::vector<TRow>(3000, TRow{"K1", "M", "W", "500", "X1", "X2"})));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limit = saved;
+  limit.rlim_cur = 1 << 20;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const pid_t pid = Start(ExampleArgs(list));  // inherits the limit
+  setrlimit(RLIMIT_FSIZE, &saved);
+  const TRun run = Wait(pid);
+  EXPECT_EQ(run.exitStatus, 255) << run.err;
+  EXPECT_NE(run.err.find("Writing file " + job), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("error " + std::to_string(EFBIG)), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("exit code -1"), std::string::npos) << run.err;  // 255 to the shell
+  EXPECT_EQ(test::ReadFile(job), old);
+  for (const auto& [name, bytes] : OutTree())
+    EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
 // A wire list saved as UTF-8 gives the job the Windows-1252 file gives.

@@ -167,6 +167,46 @@ TEST(AtomicFile, DiscardedFileLeavesTheTargetAlone) {
   EXPECT_EQ(EntriesIn(dir.str()), 1u);
 }
 
+// Files bound to a batch: each is in place with its bytes at its Commit (an
+// existing target replaced, the bytes handed over in pieces or as a whole),
+// a target that exists is still refused with noReplace, and Sync settles what
+// was committed.
+TEST(AtomicFile, FilesOfABatchAreInPlaceAtCommit) {
+  TempDir dir;
+  WriteFile(dir / "old.job", "old");
+  TDeferredSync batch;
+  {
+    TAtomicFile file(dir / "new.job", batch);
+    file.Write("a");
+    file.Write(std::string(3 * TAtomicFile::kWriteChunk / 2, 'b'));
+    file.Write("c");
+    file.Commit();
+  }
+  {
+    TAtomicFile file(dir / "old.job", batch);
+    file.Write(std::string("replaced"));
+    EXPECT_EQ(ReadFile(dir / "old.job"), "old");
+    file.Commit();
+  }
+  EXPECT_EQ(ReadFile(dir / "new.job"), "a" + std::string(3 * TAtomicFile::kWriteChunk / 2, 'b') + "c");
+  EXPECT_EQ(ReadFile(dir / "old.job"), "replaced");
+  EXPECT_EQ(batch.PendingFiles(), 2u);
+  {
+    TAtomicFile file(dir / "old.job", batch);
+    file.Write("third");
+    try {
+      file.Commit(true);
+      ADD_FAILURE() << "an existing target was replaced";
+    } catch (const EFileWriteError& e) {
+      EXPECT_EQ(e.Error(), EEXIST);
+    }
+  }
+  EXPECT_EQ(ReadFile(dir / "old.job"), "replaced");
+  EXPECT_EQ(EntriesIn(dir.str()), 2u);
+  batch.Sync();
+  EXPECT_EQ(batch.PendingFiles(), 0u);
+}
+
 // Temporary files of killed writers: removed only when the name is of the
 // writer's pattern, the file old enough, owned by this user and its process
 // gone; everything else stays.

@@ -4,6 +4,8 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 
@@ -113,6 +115,48 @@ TEST_F(FormatTest, FloatsUseTheProgramsSeparators) {
   EXPECT_EQ(Format("%n", {1234567.5}), "1.234.567,50");
   EXPECT_EQ(Format("%g", {0.25}), "0,25");
   EXPECT_EQ(Format("%s", {std::string("1.5")}), "1.5");  // texts are left alone
+}
+
+// Fixed-point texts: values that are whole hundredths (or thousandths...)
+// take a short way that must give the digits of the long one, which rounds
+// the value's 15-digit decimal half away from zero.
+TEST(FixedTexts, ShortWayGivesTheDigitsOfTheLongOne) {
+  struct TCase {
+    double value;
+    int decimals;
+    const char* text;
+  };
+  const TCase cases[] = {
+      {1250.5, 2, "1250,50"},  {-1250.5, 2, "-1250,50"}, {0, 2, "0,00"},
+      {-0.0, 2, "0,00"},       {0.125, 2, "0,13"},       {2.675, 2, "2,68"},
+      {-2.675, 2, "-2,68"},    {7, 0, "7"},              {0.5, 0, "1"},
+      {123456789.125, 2, "123456789,13"},                {1e15, 2, "1000000000000000,00"},
+      {0.001, 2, "0,00"},      {0.005, 2, "0,01"},       {99.995, 2, "100,00"},
+  };
+  for (const TCase& c : cases) {
+    std::string text = "=";
+    AppendFixed(text, c.value, c.decimals, ',');
+    EXPECT_EQ(text, std::string("=") + c.text) << c.value;
+    EXPECT_EQ(FloatToStrF(c.value, ffFixed, 18, c.decimals, ','), c.text) << c.value;
+  }
+  // Whole hundredths over a wide range against the C library, which is exact
+  // for them.
+  char expected[64];
+  for (int64_t n = -200000; n <= 200000; n += 7) {
+    for (const double value : {n / 100.0, n * 1234.0 / 100.0}) {
+      std::snprintf(expected, sizeof expected, "%.2f", value);
+      std::string text;
+      AppendFixed(text, value, 2, '.');
+      ASSERT_EQ(text, expected) << n;
+      ASSERT_EQ(FloatToStrF(value, ffFixed, 18, 2, '.'), expected) << n;
+    }
+  }
+  std::string integers;
+  for (const int64_t n : {int64_t{0}, int64_t{-7}, INT64_MAX, INT64_MIN}) {
+    AppendInteger(integers, n);
+    integers += ' ';
+  }
+  EXPECT_EQ(integers, "0 -7 9223372036854775807 -9223372036854775808 ");
 }
 
 class FormatDateTimeTest : public FormatTest {
