@@ -14,6 +14,8 @@ PACKAGES=(
   python3 python3-xlrd libreoffice-calc-nogui
   # Regenerating the workbook fixtures (tests/data/excel/make_fixtures.py).
   python3-openpyxl
+  # The libFuzzer targets (scripts/fuzz.sh, HNX_BUILD_FUZZ).
+  clang libclang-rt-14-dev
 )
 
 missing=()
