@@ -197,7 +197,7 @@ std::unique_ptr<TKappaJob> SmallJob() {
     wire->SetContactRight(w.right);
     wire->SetAsString(TFieldId::TEXTSIDE1, w.text);
     wire->CutLength = w.length;
-    wire->CrossSection = w.section;
+    wire->CrossSection.SetAsNumber(w.section);
     job->AddWire(std::move(wire));
   }
   return job;
@@ -310,9 +310,8 @@ void WriteCompound(const std::string& path, std::string_view stream) {
   gsf_output_write(workbook, stream.size(), reinterpret_cast<const guint8*>(stream.data()));
   gsf_output_close(workbook);
   g_object_unref(workbook);
-  gsf_output_close(GSF_OUTPUT(container));
+  gsf_output_close(GSF_OUTPUT(container));  // closes the file as well
   g_object_unref(container);
-  gsf_output_close(file);
   g_object_unref(file);
 }
 
