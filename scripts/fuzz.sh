@@ -72,7 +72,11 @@ seed_corpus() {
   esac
 }
 
-TMP_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/hnx-fuzz-XXXXXX")
+# Temporary files on a memory file system where there is one: the targets
+# write their inputs to files, and the program syncs what it saves.
+TMP_BASE=${TMPDIR:-/tmp}
+[ -d /dev/shm ] && [ -w /dev/shm ] && TMP_BASE=/dev/shm
+TMP_ROOT=$(mktemp -d "$TMP_BASE/hnx-fuzz-XXXXXX")
 trap 'rm -rf "$TMP_ROOT"' EXIT
 LOG="$BUILD/fuzz-runs.tsv"
 [ -f "$LOG" ] || printf 'date\ttarget\tseconds\tcpu_s\texecs\texec_per_s\tcov\tft\tcorpus\tfindings\n' >"$LOG"
@@ -96,10 +100,15 @@ for target in "${TARGETS[@]}"; do
   output="$TMP_ROOT/$target.log"
   dict=()
   [ -f "$ROOT/tests/fuzz/dict/$target.dict" ] && dict=(-dict="$ROOT/tests/fuzz/dict/$target.dict")
+  asan=detect_leaks=1
+  # libgsf is built without frame pointers: only the slow unwinder sees its
+  # frames, which the leak suppressions name.
+  [ "$target" = xls ] && asan="$asan:fast_unwind_on_malloc=0"
   set +e
   # The targets write their temporary files below TMPDIR; a crashed run's
   # leftovers go with TMP_ROOT.
-  TMPDIR="$TMP_ROOT/tmp-$target" ASAN_OPTIONS=detect_leaks=1 \
+  TMPDIR="$TMP_ROOT/tmp-$target" ASAN_OPTIONS="$asan" \
+    LSAN_OPTIONS="suppressions=$ROOT/tests/fuzz/lsan.supp:print_suppressions=0" \
     /usr/bin/time -f '%U %S' -o "$TMP_ROOT/$target.time" \
     nice -n "$NICE" "$binary" "$corpus" "${dict[@]}" -max_total_time="$SECONDS_PER_TARGET" \
     -timeout=20 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
@@ -108,7 +117,7 @@ for target in "${TARGETS[@]}"; do
   set -e
   after=$(find "$findings" -type f | wc -l)
   new=$((after - before))
-  cpu=$(awk '{printf "%.0f", $1 + $2}' "$TMP_ROOT/$target.time" 2>/dev/null || echo 0)
+  cpu=$(tail -1 "$TMP_ROOT/$target.time" | awk '{printf "%.0f", $1 + $2}')
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$output" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$output" | tail -1)
   last=$(grep -E '^#[0-9]+' "$output" | grep -E 'cov: ' | tail -1 || true)
