@@ -151,12 +151,13 @@ int RunCommandLineProgram() {
     LogError("TAppTasks", std::string("Fehler beim Start: ") + e.what());
     exitCode = ecAborted;
   }
+  // The summary is UTF-8 (its paths as the file system has them).
   if (summary.empty()) {
     summary = "hnx: exit code " + std::to_string(exitCode);
     if (LogFile() && LogFile()->Active()) summary += "; log " + LogFile()->FileName();
   }
   const std::string meaning = ExitCodeMeaning(exitCode);
-  std::fprintf(stderr, "%s%s\n", Cp1252ToUtf8(summary).c_str(),
+  std::fprintf(stderr, "%s%s\n", summary.c_str(),
                meaning.empty() || exitCode == ecSuccess ? "" : (" (" + meaning + ")").c_str());
   return exitCode;
 }

@@ -81,6 +81,11 @@ const bool kRegistered = [] {
                      mlInformation);
   es.RegisterMessage(kUnit, 20, owner, HNX_TEXT("The name is not unique!"), mlError);
   es.RegisterMessage(kUnit, 21, owner, HNX_TEXT("The name is too long!"), mlError);
+  es.RegisterMessage(kUnit, 25, owner,
+                     HNX_TEXT("The output folder \"%s\" of the machine \"%s\" is not a folder on "
+                              "this computer.\r\nPlease enter the full path of a folder in the "
+                              "machine settings."),
+                     mlError);
   es.RegisterMessage(kMsgRemoteHelpFailed, owner,
                      HNX_TEXT("Remote help modul not found or access error."), mlError);
   es.RegisterMessage(kMsgRemoteHelpStarted, owner, HNX_TEXT("Starting remote help."),
@@ -157,6 +162,12 @@ class TImplicitMaterialSort : public TWirelistFilter {
  private:
   std::unique_ptr<TWirelistFilter> inner_;
 };
+
+// The target name (the lists' base name, a text) of a source file: its name
+// without extension.
+std::string TargetNameOf(const std::string& sourceFile) {
+  return PathToText(ChangeFileExt(ExtractFileName(sourceFile), ""));
+}
 
 std::string PhaseCodeAnswer(int answer) {
   return answer == mrYes ? "Ja" : answer == mrNo ? "Nein" : "OK";
@@ -394,8 +405,7 @@ bool TAppTasks::SetSourceFile(const std::string& file) {
   converter_->SetSourceFile(file);
   setup_.History.Add(file);
   if (Hooks.SourceFileChosen) Hooks.SourceFileChosen(file);
-  converter_->SetExportFormat(ChangeFileExt(ExtractFileName(file), ""), SelectedMachine().ExportClass,
-                              false);
+  converter_->SetExportFormat(TargetNameOf(file), SelectedMachine().ExportClass, false);
   return true;
 }
 
@@ -440,7 +450,12 @@ bool TAppTasks::StartConvert() {
   PassMachineSettings();
   if (auto* csv = dynamic_cast<TCSVImport*>(c.ImportPlugin())) csv->SetQuoteChar('"');
   if (TExportPlugin* exporter = c.ExportPlugin()) {
-    exporter->SetTargetPath(machine_.BaseDir);
+    // A folder whether or not it ends with "/"; a value carried over from
+    // another system ("C:\Kappa\Jobs\") names no folder here.
+    if (machine_.BaseDir.empty() || machine_.BaseDir.front() != '/')
+      ErrorSystem().DisplayMessageFmtAbortN(
+          kMsgNoOutputFolder, {PathToText(machine_.BaseDir), machine_.MachineName}, this);
+    exporter->SetTargetPath(IncludeTrailingPathDelimiter(machine_.BaseDir));
     exporter->SetDefaultArticle(machine_.DefaultArticle);
   }
   TDBKeyvalueListInventory& lists = *DataManager().KeyValueListInventory;
@@ -639,7 +654,7 @@ std::string TAppTasks::SaveSchemesDb() {
     throw;
   }
   if (connection) connection->SetConnected(true);
-  LogInfo(kSource, "Einstellungen gesichert: " + target);
+  LogInfo(kSource, "Einstellungen gesichert: " + PathToText(target));
   return target;
 }
 
@@ -707,7 +722,7 @@ int TAppTasks::CheckCommandLineParams() {
     return exitCode_ = ecImportFile;
   }
   if (!FileIsPresent(*import)) {
-    LogError(kParamsSource, "Given importfile not found: " + *import);
+    LogError(kParamsSource, "Given importfile not found: " + PathToText(*import));
     return exitCode_ = ecImportFile;
   }
   tableIndex_ = 0;
@@ -720,8 +735,8 @@ int TAppTasks::CheckCommandLineParams() {
     tableIndex_ = value > 0 ? value - 1 : value;
   }
   converter_->SetSourceFile(*import);
-  converter_->SetExportFormat(ChangeFileExt(ExtractFileName(*import), ""), machine_.ExportClass, false);
-  LogInfo(kSource, "Using importfile: " + *import);
+  converter_->SetExportFormat(TargetNameOf(*import), machine_.ExportClass, false);
+  LogInfo(kSource, "Using importfile: " + PathToText(*import));
 
   const std::optional<std::string> schema = GetParamValue("schema");
   if (!schema || schema->empty()) {
@@ -763,13 +778,15 @@ uint8_t TAppTasks::CommandLineCheckStart(TImportPlugin* plugin, TFieldMap& map, 
 }
 
 std::string TAppTasks::CommandLineSummary(int exitCode) const {
+  // Texts in Windows-1252 become UTF-8; paths are UTF-8 already.
   std::string line = "hnx: ";
   if (converted_) {
     const TConvertStatistics& s = converter_->Statistics();
     line += std::to_string(s.RowsRead - s.EmptyRows) + " wires read, " +
             std::to_string(s.WrittenWires) + " written in " + std::to_string(s.WireLists) +
             " lists, " + std::to_string(s.SortedOut) + " sorted out, " + std::to_string(s.Errors) +
-            " conversion errors, " + std::to_string(invalidWiresKept_) + " invalid wires kept; ";
+            " conversion errors, " + std::to_string(invalidWiresKept_) + " invalid wires kept, " +
+            std::to_string(s.DroppedTexts) + " marking texts left out; ";
     if (const TExportPlugin* exporter = converter_->ExportPlugin())
       if (!exporter->TargetPath.empty()) line += "files in " + exporter->TargetPath + "; ";
   }

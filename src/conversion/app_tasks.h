@@ -41,6 +41,7 @@ constexpr int32_t kMsgCaymanMaterial = 11413;
 constexpr int32_t kMsgWelcome = 11414;
 constexpr int32_t kMsgNameNotUnique = 11420;
 constexpr int32_t kMsgNameTooLong = 11421;
+constexpr int32_t kMsgNoOutputFolder = 11425;
 constexpr int32_t kMsgRemoteHelpFailed = 9;
 constexpr int32_t kMsgRemoteHelpStarted = 10;
 
@@ -162,7 +163,8 @@ class TAppTasks : public TObject {
   // of CommandLineArgs()) and answers the exit code. Never shows a window.
   int RunCommandLine();
   int ExitCode() const { return exitCode_; }
-  // One line: what was read and written, where, and the exit code; for standard error.
+  // One line: what was read and written, where, and the exit code; for
+  // standard error, so in UTF-8 (the paths in it as the file system has them).
   std::string CommandLineSummary(int exitCode) const;
 
   // --- actions -----------------------------------------------------------------

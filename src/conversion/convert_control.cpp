@@ -5,7 +5,10 @@
 
 #include "foundation/hnx_errorsystem.h"
 #include "foundation/hnx_exceptions.h"
+#include "foundation/hnx_fileutils.h"
+#include "foundation/hnx_stringutils.h"
 #include "foundation/syslog.h"
+#include "model/rec_wireprinting.h"
 
 namespace hnx {
 
@@ -101,9 +104,10 @@ void TConverter::SetImportFormat(const std::string& sourceFile, const std::strin
   try {
     TImportPlugin& plugin = *importPlugin_;
     if (LogWanted(llDetail))
-      LogDetail(kSetImportSource, "Datei: " + sourceFile + "\r" + "Format: " + plugin.GetFormat());
+      LogDetail(kSetImportSource,
+                "Datei: " + PathToText(sourceFile) + "\r" + "Format: " + plugin.GetFormat());
     if (plugin.GetTableCount() < 1)
-      ErrorSystem().DisplayMessageFmtAbortN(kMsgNoTable, {sourceFile}, this);
+      ErrorSystem().DisplayMessageFmtAbortN(kMsgNoTable, {PathToText(sourceFile)}, this);
     plugin.SetActiveTable(plugin.GetTableName(0));
     if (!OnTableSelect) {
       if (plugin.GetTableCount() > 1)
@@ -177,6 +181,7 @@ uint8_t TConverter::Run() {
     ResetStatistics();
     Progress();
     NewLists();
+    exportPlugin_->StartRun();
     mapEvents_.OnSourceValue = OnSourceValue;
     fieldMap_->PrepareConversion(*importPlugin_);
 
@@ -320,6 +325,26 @@ void TConverter::TranslatePrintTexts(TImportWire& wire) {
   }
 }
 
+void TConverter::LayOutTexts(TImportWire& wire) {
+  // A layout clears what does not fit; a text that was there before and is
+  // gone afterwards is a text the machine will not print.
+  std::vector<std::pair<int, std::string>> before;
+  for (int i = 0; i < wire.PrintEntryCount(); ++i) {
+    const TRecWirePrinting* entry = wire.PrintEntries().Items(i);
+    if (entry && !entry->Text.empty()) before.emplace_back(i, entry->Text);
+  }
+  textLayout_->Execute(wire);
+  for (const auto& [index, text] : before) {
+    const TRecWirePrinting* entry = wire.FindPrintEntry(index);
+    if (entry && !entry->Text.empty()) continue;
+    ++statistics_.DroppedTexts;
+    LogWarn(kRunSource, "Drucktext passt nicht auf das Kabel und wird nicht gedruckt: Kabel " +
+                            wire.ArticleNo() + "/" + std::to_string(wire.PositionNo) +
+                            ", L\xE4nge " + FloatToStr(wire.CutLength) + ", Text \"" + text +
+                            "\"");
+  }
+}
+
 uint8_t TConverter::ValidateWire(TImportWire& wire, uint8_t code) {
   while (!wire.PrepareForExport()) {
     if (!OnInvalidWire)
@@ -361,7 +386,7 @@ uint8_t TConverter::CheckStage() {
                                  std::to_string(wire.PositionNo));
         ++index;
       } else if (IsContinuing(code)) {
-        if (textLayout_) textLayout_->Execute(wire);
+        if (textLayout_) LayOutTexts(wire);
         if (wireAfterDefault_) wireAfterDefault_->Execute(wire);
         ++index;
       }

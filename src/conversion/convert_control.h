@@ -60,6 +60,9 @@ struct TConvertStatistics {
   int32_t SortedOut = 0;      // wires removed from the work list while checking
   int32_t WrittenWires = 0;
   int32_t WireLists = 0;  // lists passed to the writer
+  // Marking texts the text layout left out because they do not fit on their
+  // wire (each one is logged with its wire).
+  int32_t DroppedTexts = 0;
 };
 
 class TConverter;
@@ -184,6 +187,8 @@ class TConverter : public TObject {
   uint8_t ConversionError(const TFieldMapping& mapping, std::string& value);
   bool RowIsEmpty();
   void TranslatePrintTexts(TImportWire& wire);
+  // The text layout on the wire; texts it leaves out are counted and logged.
+  void LayOutTexts(TImportWire& wire);
   // Asks OnInvalidWire while the wire is not ready for export.
   uint8_t ValidateWire(TImportWire& wire, uint8_t code);
   // Phase 6 after an exception left a stage; never throws.

@@ -460,17 +460,32 @@ std::unique_ptr<TKappaSinglewire> TKappaExport::NewDefaultWire() {
   return wire;
 }
 
+void TKappaExport::StartRun() {
+  runFiles_.Clear();
+  knownMaterials_.clear();
+}
+
+std::string TKappaExport::JobFileName(std::string_view listName) const {
+  // A list without a name, or one whose name leaves no file name ("K1\"
+  // without subfolders), is named after the exporter.
+  for (const std::string_view name : {listName, std::string_view(Name)}) {
+    const std::string element = AllowSubdirs ? std::string(name) : LastPathElement(name);
+    std::string cleaned = ExportFileName(element, AllowSubdirs, AllowCommaFNames);
+    if (cleaned.find_first_not_of('\\') != std::string::npos) return cleaned;
+  }
+  return ExportFileName(Name, false, AllowCommaFNames);
+}
+
 std::string TKappaExport::JobFilePath(std::string_view listName) const {
-  if (listName.empty()) listName = Name;
-  const std::string name = AllowSubdirs ? std::string(listName) : LastPathElement(listName);
-  return ConfinedPath(TargetPath + "job/",
-                      ExportFileName(name, AllowSubdirs, AllowCommaFNames) + ".job");
+  return runFiles_.PathFor(TargetPath + "job/", JobFileName(listName), ".job");
+}
+
+std::string TKappaExport::MaterialFileName(std::string_view materialName) const {
+  return FitFileNameText(ExportFileName(LastPathElement(materialName), false, AllowCommaFNames), 4);
 }
 
 std::string TKappaExport::MaterialFilePath(std::string_view materialName) const {
-  return ConfinedPath(TargetPath + "wire/",
-                      ExportFileName(LastPathElement(materialName), false, AllowCommaFNames) +
-                          ".wre");
+  return ConfinedPath(TargetPath + "wire/", MaterialFileName(materialName), ".wre");
 }
 
 void TKappaExport::SetDefaultArticle(const std::string& article) {
@@ -485,14 +500,15 @@ void TKappaExport::SetDefaultArticle(const std::string& article) {
     currentArticle_.clear();
     defaultWire_ = NewDefaultWire();
   } else {
-    const std::string path = JobFilePath(name);
+    const std::string path = ConfinedPath(TargetPath + "job/", JobFileName(name), ".job");
     // The pattern in use stays until the new one is loaded, so a retry with
     // the same article tries again instead of running on the old pattern.
     if (!FileIsPresent(path))
-      ErrorSystem().DisplayMessageFmtAbort(165, 5, {article, path}, this);
+      ErrorSystem().DisplayMessageFmtAbort(165, 5, {article, PathToText(path)}, this);
     if (FileSizeOf(path) > 65536)
       LogLevel(llWarn, kSource,
-               "File:" + path + " is larger than 65536 bytes! Windows may fail on this...");
+               "File:" + PathToText(path) +
+                   " is larger than 65536 bytes! Windows may fail on this...");
     const TKappaIniFile ini(path);
     std::unique_ptr<TKappaSinglewire> pattern = NewDefaultWire();
     pattern->LoadWireFromJob(ini, 1);
@@ -511,7 +527,9 @@ void TKappaExport::WriteListData(TImportList& list) {
   int32_t position = 1;
   for (const auto& wire : list) wire->PositionNo = position++;
 
-  writer_ = std::make_unique<TWOIniFile>(JobFilePath(list.ListName()));
+  const std::string path = JobFilePath(list.ListName());
+  runFiles_.PrepareFolder(ExtractFilePath(path));
+  writer_ = std::make_unique<TWOIniFile>(path);
   writerList_ = list.ListName();
   try {
     TWOIniFile& w = *writer_;
@@ -551,8 +569,8 @@ void TKappaExport::WriteItem(TKappaSinglewire& wire) {
   TWOIniFile& w = *writer_;
   const std::string item = KappaSectionName("ITEM", wire.PositionNo);
   w.WriteString(item, "Label", wire.Label());
-  w.WriteString(item, "Wire", ExportFileName(wire.GetMaterialNumber(), AllowSubdirs,
-                                             AllowCommaFNames));
+  // The machine finds the material file by this name.
+  w.WriteString(item, "Wire", MaterialFileName(wire.GetMaterialNumber()));
   w.WriteNumber(item, "CutLength", wire.CutLength);
   w.WriteString(item, "FrontStripType", KappaStripTypeCode(wire.FrontStripType));
   w.WriteFloat(item, "FrontStrip", wire.GetFrontStrip(2));
@@ -608,13 +626,15 @@ void TKappaExport::WriteItem(TKappaSinglewire& wire) {
 
 void TKappaExport::ForceValidMaterial(const TImportWire& wire) {
   const std::string name = Trim(wire.GetMaterialNumber());
-  if (name.empty()) {
+  // "GRP\" names no material file either.
+  if (name.empty() || MaterialFileName(name).empty()) {
     LogLevel(llWarn, "TKappaExport.ForceValidMaterial", "Kappa-Materialname ist ungueltig (leer)");
     return;
   }
   if (knownMaterials_.count(name) != 0) return;
   const std::string path = MaterialFilePath(name);
   if (!FileIsPresent(path)) {
+    runFiles_.PrepareFolder(ExtractFilePath(path));
     TKappaMaterial material;
     material.AssignFromWire(wire);
     material.SaveToFile(path);
@@ -639,6 +659,7 @@ void TKappaExport::CloseList(TImportList&) {
   if (!writer_) return;
   std::unique_ptr<TWOIniFile> writer = std::move(writer_);
   writer->Commit();
+  runFiles_.Claim(writer->Path());
 }
 
 void TKappaExport::CancelList(TImportList&) { DiscardJob(); }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "exporters/export_paths.h"
 #include "exporters/kappa_inifile.h"
 #include "model/importplugin.h"
 #include "model/importwrapper.h"
@@ -256,13 +257,22 @@ class TKappaExport : public TExportPluginOf<TKappaExport> {
   void CloseList(TImportList& list) override;
   void CancelList(TImportList& list) override;
 
+  // A new conversion: no file of it written yet, no material looked at.
+  void StartRun() override;
+
   const std::string& CurrentArticle() const { return currentArticle_; }
   TKappaSinglewire& DefaultWire() { return *defaultWire_; }
-  // <base>/job/<list name>.job after the file-name rule, inside the job folder;
-  // a list without a name is named after the exporter.
+  // <base>/job/<list name>.job after the file-name rule, inside the job folder
+  // (UTF-8, fitted to the file-name limit); a list without a name is named
+  // after the exporter. A job file that an earlier list of this run wrote is
+  // not named again: the name then gets "_2", "_3", ...
   std::string JobFilePath(std::string_view listName) const;
-  // <base>/wire/<material>.wre: the material name's last path element after the
-  // file-name rule without subfolders.
+  // The material's name in the job (key Wire) and of its material file, one
+  // name for both so that the machine finds the file: the material name's
+  // last path element after the file-name rule without subfolders, fitted to
+  // the file-name limit with the extension.
+  std::string MaterialFileName(std::string_view materialName) const;
+  // <base>/wire/<MaterialFileName>.wre.
   std::string MaterialFilePath(std::string_view materialName) const;
   // The material file of the wire unless it exists; each file is looked at
   // once per exporter.
@@ -272,8 +282,12 @@ class TKappaExport : public TExportPluginOf<TKappaExport> {
   void WriteItem(TKappaSinglewire& wire);
   std::unique_ptr<TKappaSinglewire> NewDefaultWire();
 
+  // The job name after the file-name rule (a text; "\" separates folders).
+  std::string JobFileName(std::string_view listName) const;
+
   std::unique_ptr<TWOIniFile> writer_;
   std::string writerList_;  // the list whose job file writer_ holds
+  TRunFiles runFiles_;
   void DiscardJob();
   std::unique_ptr<TKappaSinglewire> defaultWire_;
   std::string currentArticle_;

@@ -1,11 +1,6 @@
 #include "exporters/kappa_inifile.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -30,12 +25,14 @@ const bool kRegistered = [] {
 }();
 
 constexpr size_t kFlushSize = 64 * 1024;
-// Bytes of the target's name kept in the temporary file's name; the dot and the
-// ".tmp<pid>-<counter>" suffix add at most 23 to a file name limit of 255.
-constexpr size_t kTempNameStem = 200;
 
 // An error number for a failure that did not leave one in errno.
 int ErrorOr(int error, int fallback) { return error != 0 ? error : fallback; }
+
+bool IsControlChar(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b < 0x20 && b != '\t') || b == 0x7F;
+}
 
 }  // namespace
 
@@ -49,63 +46,34 @@ TWOIniFile::TWOIniFile(std::string path) : path_(std::move(path)) {
     std::filesystem::create_directories(folder, ec);
     if (!DirectoryExists(folder)) Fail(ErrorOr(ec.value(), ENOTDIR));
   }
-
-  static std::atomic<unsigned> counter{0};
-  const std::string name = ExtractFileName(path_).substr(0, kTempNameStem);
-  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    temp_ = folder + "." + name + ".tmp" + std::to_string(::getpid()) + "-" +
-            std::to_string(counter++);
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && errno != EEXIST) break;
+  try {
+    file_ = std::make_unique<TAtomicFile>(path_);
+  } catch (const EFileWriteError& e) {
+    Fail(e.Error());
   }
-  if (fd_ < 0) {
-    const int error = errno;
-    temp_.clear();  // not ours: nothing to remove
-    Fail(error);
-  }
-  // A replaced job keeps the permissions it had.
-  struct stat st;
-  if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
   buffer_.reserve(kFlushSize + 512);
 }
 
-TWOIniFile::~TWOIniFile() { Discard(); }
-
-void TWOIniFile::Discard() noexcept {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
-    temp_.clear();
-  }
-  buffer_.clear();
-}
+TWOIniFile::~TWOIniFile() = default;
 
 void TWOIniFile::Fail(int error) {
-  Discard();
-  ErrorSystem().DisplayMessageFmtAbort(165, 4, {path_, static_cast<int64_t>(error)}, this);
+  file_.reset();  // the temporary file goes
+  buffer_.clear();
+  ErrorSystem().DisplayMessageFmtAbort(165, 4, {PathToText(path_), static_cast<int64_t>(error)},
+                                       this);
 }
 
 void TWOIniFile::Flush() {
-  const char* data = buffer_.data();
-  size_t size = buffer_.size();
-  while (size > 0) {
-    const ssize_t written = ::write(fd_, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno);
-    }
-    if (written == 0) Fail(ENOSPC);
-    data += written;
-    size -= static_cast<size_t>(written);
+  try {
+    file_->Write(buffer_);
+  } catch (const EFileWriteError& e) {
+    Fail(e.Error());
   }
   buffer_.clear();
 }
 
 void TWOIniFile::WriteLine(std::string_view section, std::string_view key, std::string_view value) {
-  if (fd_ < 0) throw std::logic_error("TWOIniFile: write after the file was committed");
+  if (!file_) throw std::logic_error("TWOIniFile: write after the file was committed");
   if (!anySection_ || section != lastSection_) {
     buffer_ += "\r\n[";
     buffer_ += section;
@@ -122,15 +90,15 @@ void TWOIniFile::WriteLine(std::string_view section, std::string_view key, std::
 
 void TWOIniFile::WriteString(std::string_view section, std::string_view key,
                              std::string_view value) {
-  if (value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos) {
+  if (std::find_if(value.begin(), value.end(), IsControlChar) == value.end()) {
     WriteLine(section, key, value);
     return;
   }
   std::string cleaned(value);
-  for (char& c : cleaned)
-    if (c == '\r' || c == '\n' || c == '\0') c = ' ';
-  LogWarn("TWOIniFile.WriteString", "Zeilenumbruch im Wert von [" + std::string(section) + "] " +
-                                        std::string(key) + " durch Leerzeichen ersetzt: " + cleaned);
+  std::replace_if(cleaned.begin(), cleaned.end(), IsControlChar, ' ');
+  LogWarn("TWOIniFile.WriteString", "Steuerzeichen im Wert von [" + std::string(section) + "] " +
+                                        std::string(key) +
+                                        " durch Leerzeichen ersetzt: " + cleaned);
   WriteLine(section, key, cleaned);
 }
 
@@ -151,21 +119,14 @@ void TWOIniFile::WriteNumber(std::string_view section, std::string_view key, dou
 }
 
 void TWOIniFile::Commit() {
-  if (fd_ < 0) throw std::logic_error("TWOIniFile: committed twice");
+  if (!file_) throw std::logic_error("TWOIniFile: committed twice");
   Flush();
-  if (::fsync(fd_) != 0) Fail(errno);
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) Fail(errno);
-  if (::rename(temp_.c_str(), path_.c_str()) != 0) Fail(errno);
-  temp_.clear();
-  // The rename itself is durable once the folder is.
-  const std::string folder = ExtractFilePath(path_);
-  const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
+  try {
+    file_->Commit();
+  } catch (const EFileWriteError& e) {
+    Fail(e.Error());
   }
+  file_.reset();
 }
 
 std::string KappaFixedText(double value) {

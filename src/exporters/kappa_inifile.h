@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "foundation/hnx_fileutils.h"
 #include "foundation/hnx_inifile.h"
 #include "foundation/hnx_object.h"
 
@@ -19,12 +21,12 @@ constexpr int32_t kMsgKappaWriteError = 16504;
 // written opens the section with an empty line and "[section]", so the file
 // starts with an empty line.
 //
-// The lines go to a temporary file in the target's folder; Commit renames it
-// over the target. Until then an existing file of that name stays as it was,
-// and a writer destroyed without Commit leaves nothing behind. Any failure
-// (creating the folder or the file, writing, renaming) removes the temporary
-// file, shows message 16504 with the path and the system's error number and
-// raises the silent abort.
+// The lines go through a TAtomicFile: until Commit an existing file of that
+// name stays as it was, a writer destroyed without Commit leaves nothing
+// behind, a link at the path is replaced and a file the user made read-only is
+// refused. Any failure (creating the folder or the file, writing, renaming)
+// removes the temporary file, shows message 16504 with the path and the
+// system's error number and raises the silent abort.
 class TWOIniFile : public TObject {
  public:
   // Creates the missing folders of the path and the temporary file.
@@ -35,8 +37,9 @@ class TWOIniFile : public TObject {
 
   const std::string& Path() const { return path_; }
 
-  // The text as stored; CR, LF and NUL inside it become blanks (logged), since
-  // they would start a line of their own in the file.
+  // The text as stored; control characters other than TAB inside it become
+  // blanks (logged): CR and LF would start a line of their own in the file,
+  // and the others are no text a machine expects in a line.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, int64_t value);
   void WriteBool(std::string_view section, std::string_view key, bool value);  // "1" / "0"
@@ -51,14 +54,12 @@ class TWOIniFile : public TObject {
  private:
   void WriteLine(std::string_view section, std::string_view key, std::string_view value);
   void Flush();
-  void Discard() noexcept;
   [[noreturn]] void Fail(int error);
 
   std::string path_;
-  std::string temp_;
+  std::unique_ptr<TAtomicFile> file_;
   std::string lastSection_;
   bool anySection_ = false;
-  int fd_ = -1;
   std::string buffer_;
 };
 

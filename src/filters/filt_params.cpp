@@ -41,18 +41,6 @@ bool FindParamValue(const std::vector<std::string>& lines, std::string_view name
   return false;
 }
 
-std::string FilterKey(std::string_view text) {
-  std::string key(text);
-  for (char& c : key) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7))
-      c = static_cast<char>(b - 0x20);
-    else if (b == 0x9A || b == 0x9C || b == 0x9E)  // š œ ž
-      c = static_cast<char>(b - 0x10);
-    else if (b == 0xFF)  // ÿ
-      c = static_cast<char>(0x9F);
-  }
-  return key;
-}
+std::string FilterKey(std::string_view text) { return UpperCaseCp1252(text); }
 
 }  // namespace hnx

@@ -13,12 +13,13 @@ namespace {
 
 // A name as a wire list stores it.
 std::string StoredName(std::string_view name) {
-  return UpperCase(ShortText(name));
+  return UpperCaseCp1252(ShortText(name));
 }
 
-// The text up to and including the last path delimiter; empty when there is none.
+// The text up to and including the last "\" (list names are Windows paths;
+// "/" is an ordinary character of them); empty when there is none.
 std::string FolderPart(std::string_view path) {
-  const size_t pos = path.find_last_of("/\\");
+  const size_t pos = path.rfind('\\');
   return pos == std::string_view::npos ? std::string() : std::string(path.substr(0, pos + 1));
 }
 
@@ -88,13 +89,16 @@ std::string TSplitOnArticleChange::GetDescription() {
 void TSplitOnArticleChange::SetList(const TImportList* list) {
   TSplitOnListMaximum::SetList(list);
   SetLastArticle(list ? list->ListName() : std::string());
+  folder_ = FolderPart(BaseName());
 }
 
 int TSplitOnArticleChange::Execute(TImportWire& wire, TImportList& list) {
   const std::string& article = wire.ArticleNo();
   if (lastArticle_.empty() || article.empty() || lastArticle_ == article)
     return MaximumRule(wire, list);
-  SetBaseName(FolderPart(BaseName()) + article);
+  // The folder of the list the split began with: an article's own "\"
+  // must not become the folder of the lists after it.
+  SetBaseName(folder_ + article);
   SetNextListName(BaseName());
   SetLastArticle(article);
   SetCounter(1);

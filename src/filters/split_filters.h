@@ -66,8 +66,9 @@ class TSplitOnListMaximum : public TDetectSplitFilter {
   std::unordered_set<std::string, TKeyHash, std::equal_to<>> closedNames_;
 };
 
-// A new list named after the article number (in the base name's folder) when
-// ARTICLENO changes; the maximum rule within one article.
+// A new list named after the article number when ARTICLENO changes, in the
+// folder of the list the split began with (its name up to the last "\"); the
+// maximum rule within one article.
 class TSplitOnArticleChange : public TSplitOnListMaximum {
  public:
   // As the base; the last article is the list's name.
@@ -82,6 +83,7 @@ class TSplitOnArticleChange : public TSplitOnListMaximum {
 
  private:
   std::string lastArticle_;
+  std::string folder_;  // of the list's name at SetList
 };
 
 // At an article change the finished list is renamed to its article number and

@@ -1,6 +1,8 @@
 #include "foundation/hnx_fileutils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "foundation/hnx_stringutils.h"
+
 namespace hnx {
 
 namespace {
@@ -22,8 +26,48 @@ std::string Reason(int error) {
   return std::generic_category().message(error);
 }
 
+// Messages are texts: the path in them as PathToText shows it.
 [[noreturn]] void ThrowFileError(const char* action, const std::string& path, int error) {
-  throw std::runtime_error(std::string(action) + " \"" + path + "\": " + Reason(error));
+  throw std::runtime_error(std::string(action) + " \"" + PathToText(path) + "\": " + Reason(error));
+}
+
+// Bytes of the target's name kept in a temporary file's name: with the dot and
+// ".tmp<pid>-<counter>" (at most 23 more) it stays within a file name limit of 255.
+constexpr size_t kTempNameStem = 200;
+constexpr std::string_view kTempMarker = ".tmp";
+
+mode_t ProcessUmask() {
+  // Read once: umask can only be read by setting it, which must not race
+  // with files created later.
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
+// The first bytes of a UTF-8 name, not cut inside a character.
+std::string_view NameStem(std::string_view name, size_t maxBytes) {
+  if (name.size() <= maxBytes) return name;
+  size_t end = maxBytes;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
+}
+
+// The process number of a temporary file's name; 0 when the name is none.
+pid_t TemporaryNameOwner(std::string_view name) {
+  if (name.size() < 2 || name[0] != '.') return 0;
+  const size_t marker = name.rfind(kTempMarker);
+  if (marker == std::string_view::npos || marker == 0) return 0;
+  const std::string_view rest = name.substr(marker + kTempMarker.size());
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return 0;
+  const auto digits = [](std::string_view s) {
+    return s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)) || dash > 9) return 0;
+  return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
 }
 
 // Retries a system call interrupted by a signal.
@@ -45,96 +89,6 @@ bool WriteAll(int fd, const char* data, size_t size) {
   }
   return true;
 }
-
-// The file a write to `path` should replace: the target of a symbolic link, so
-// a linked settings file stays linked.
-std::string ResolveTarget(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      std::string resolved = real;
-      std::free(real);
-      return resolved;
-    }
-  }
-  return path;
-}
-
-// A temporary file beside the target that replaces the target on Commit and
-// is removed when the object goes away uncommitted.
-class TReplacingFile {
- public:
-  // mode: permission bits for a new target; 0 keeps an existing target's bits
-  // or takes the umask's default.
-  TReplacingFile(const std::string& path, mode_t mode) : path_(path), target_(ResolveTarget(path)) {
-    struct stat st;
-    if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && mode == 0) {
-      mode = st.st_mode & 07777;
-    }
-    static std::atomic<unsigned> counter{0};
-    const std::string folder = ExtractFilePath(target_);
-    const std::string name = ExtractFileName(target_);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      temp_ = folder + "." + name + ".tmp" + std::to_string(::getpid()) + "-" +
-              std::to_string(counter++);
-      fd_ = Retry(
-          [&] { return ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
-      if (fd_ >= 0 || errno != EEXIST) break;
-    }
-    if (fd_ < 0) ThrowFileError("Cannot write", path_, errno);
-    if (mode != 0 && ::fchmod(fd_, mode) != 0) Fail(errno);
-  }
-
-  ~TReplacingFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(temp_.c_str());
-  }
-  TReplacingFile(const TReplacingFile&) = delete;
-  TReplacingFile& operator=(const TReplacingFile&) = delete;
-
-  void Write(const char* data, size_t size) {
-    if (!WriteAll(fd_, data, size)) Fail(errno);
-  }
-
-  // noReplace: fail with EEXIST instead of replacing an existing target.
-  void Commit(bool noReplace) {
-    if (::fsync(fd_) != 0) Fail(errno);
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) Fail(errno);
-    int rc;
-    if (noReplace) {
-      rc = ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
-      if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // File system without the flag: the check and the rename are separate steps.
-        struct stat st;
-        if (::lstat(target_.c_str(), &st) == 0) Fail(EEXIST);
-        rc = ::rename(temp_.c_str(), target_.c_str());
-      }
-    } else {
-      rc = ::rename(temp_.c_str(), target_.c_str());
-    }
-    if (rc != 0) Fail(errno);
-    committed_ = true;
-    // Make the rename itself durable; the content already is.
-    const int dirFd =
-        ::open(ExtractFilePath(target_).empty() ? "." : ExtractFilePath(target_).c_str(),
-               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-      ::fsync(dirFd);
-      ::close(dirFd);
-    }
-  }
-
- private:
-  [[noreturn]] void Fail(int error) { ThrowFileError("Cannot write", path_, error); }
-
-  std::string path_;
-  std::string target_;
-  std::string temp_;
-  int fd_ = -1;
-  bool committed_ = false;
-};
 
 }  // namespace
 
@@ -159,11 +113,11 @@ bool CopyFileTo(const std::string& source, const std::string& target, bool failI
   try {
     struct stat st;
     if (::fstat(in, &st) == 0 && S_ISREG(st.st_mode) && !(failIfExists && FileIsPresent(target))) {
-      TReplacingFile out(target, st.st_mode & 07777);
+      TAtomicFile out(target, st.st_mode & 07777);
       char buffer[65536];
       ssize_t got;
       while ((got = Retry([&] { return ::read(in, buffer, sizeof buffer); })) > 0) {
-        out.Write(buffer, static_cast<size_t>(got));
+        out.Write(std::string_view(buffer, static_cast<size_t>(got)));
       }
       if (got == 0) {
         out.Commit(failIfExists);
@@ -232,7 +186,7 @@ std::string ReadFileBytes(const std::string& path, size_t maxBytes) {
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     if (S_ISDIR(st.st_mode)) ThrowFileError("Cannot read", path, EISDIR);
-    throw std::runtime_error("Cannot read \"" + path + "\": not a regular file");
+    throw std::runtime_error("Cannot read \"" + PathToText(path) + "\": not a regular file");
   }
   bytes.reserve(std::min(static_cast<size_t>(st.st_size), maxBytes));
   char buffer[65536];
@@ -249,10 +203,135 @@ std::string ReadFileBytes(const std::string& path, size_t maxBytes) {
   return bytes;
 }
 
+// ---------------------------------------------------------------------------
+// Paths and texts
+
+std::string PathToText(std::string_view path) {
+  return IsValidUtf8(path) ? Utf8ToCp1252(path) : std::string(path);
+}
+
+std::string TextToPath(std::string_view text) { return Cp1252ToUtf8(text); }
+
+// ---------------------------------------------------------------------------
+// TAtomicFile
+
+EFileWriteError::EFileWriteError(const std::string& path, int error)
+    : std::runtime_error("Cannot write \"" + PathToText(path) + "\": " + Reason(error)),
+      path_(path),
+      error_(error) {}
+
+TAtomicFile::TAtomicFile(std::string path, mode_t mode) : path_(std::move(path)), mode_(mode) {
+  struct stat st;
+  if (::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    // Root may write any file: a file without any write bit is read-only by
+    // the user's own choice all the same.
+    if ((st.st_mode & 0222) == 0) Fail(EACCES);
+    if (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
+    if (mode_ == 0) mode_ = st.st_mode & 07777;
+  }
+  if (mode_ == 0) mode_ = 0666 & ~ProcessUmask();
+
+  static std::atomic<unsigned> counter{0};
+  const std::string folder = ExtractFilePath(path_);
+  const std::string stem(NameStem(ExtractFileName(path_), kTempNameStem));
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    temp_ = folder + "." + stem + std::string(kTempMarker) + std::to_string(::getpid()) + "-" +
+            std::to_string(counter++);
+    fd_ = Retry([&] {
+      return ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    });
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    const int error = errno;
+    temp_.clear();  // not ours: nothing to remove
+    Fail(error);
+  }
+}
+
+TAtomicFile::~TAtomicFile() { Discard(); }
+
+void TAtomicFile::Discard() noexcept {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+}
+
+void TAtomicFile::Fail(int error) {
+  Discard();
+  throw EFileWriteError(path_, error);
+}
+
+void TAtomicFile::Write(std::string_view bytes) {
+  if (fd_ < 0) throw std::logic_error("TAtomicFile: write without an open file");
+  if (!WriteAll(fd_, bytes.data(), bytes.size())) Fail(errno);
+}
+
+void TAtomicFile::Commit(bool noReplace) {
+  if (fd_ < 0) throw std::logic_error("TAtomicFile: commit without an open file");
+  if ((mode_ & 07777) != 0600 && ::fchmod(fd_, mode_ & 07777) != 0) Fail(errno);
+  if (::fsync(fd_) != 0) Fail(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) Fail(errno);
+  int rc;
+  if (noReplace) {
+    rc = ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      // File system without the flag: the check and the rename are separate steps.
+      struct stat st;
+      if (::lstat(path_.c_str(), &st) == 0) Fail(EEXIST);
+      rc = ::rename(temp_.c_str(), path_.c_str());
+    }
+  } else {
+    rc = ::rename(temp_.c_str(), path_.c_str());
+  }
+  if (rc != 0) Fail(errno);
+  temp_.clear();
+  // Make the rename itself durable; the content already is.
+  const std::string folder = ExtractFilePath(path_);
+  const int dirFd =
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+}
+
+std::vector<std::string> RemoveStaleTemporaryFiles(const std::string& folder,
+                                                   std::chrono::seconds minAge) {
+  std::vector<std::string> removed;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return removed;
+  const int dirFd = ::dirfd(dir);
+  const auto now = std::chrono::system_clock::now();
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    const pid_t owner = TemporaryNameOwner(name);
+    if (owner <= 0) continue;
+    struct stat st;
+    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+      continue;
+    const auto changed = std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec);
+    if (now - changed < minAge) continue;
+    // A writer of this computer that still runs may be waiting for its user.
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    if (::unlinkat(dirFd, entry->d_name, 0) == 0) removed.emplace_back(name);
+  }
+  ::closedir(dir);
+  return removed;
+}
+
 void WriteFileAtomic(const std::string& path, const std::string& bytes) {
-  TReplacingFile file(path, 0);
-  file.Write(bytes.data(), bytes.size());
-  file.Commit(false);
+  TAtomicFile file(path);
+  file.Write(bytes);
+  file.Commit();
 }
 
 }  // namespace hnx

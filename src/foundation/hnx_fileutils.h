@@ -1,14 +1,20 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace hnx {
 
 bool FileIsPresent(const std::string& path);  // exists and is not a folder
 int64_t FileSizeOf(const std::string& path);  // 0 on any error
-// Copies through a temporary file beside the target, so a failed copy leaves an
-// existing target as it was; the copy gets the source's permission bits.
+// Copies through a TAtomicFile, so a failed copy leaves an existing target as
+// it was; the copy gets the source's permission bits.
 bool CopyFileTo(const std::string& source, const std::string& target, bool failIfExists);
 bool DirectoryExists(const std::string& path);
 // Creates the folder with its parents; true when it exists afterwards.
@@ -20,12 +26,82 @@ std::string ExtractFileName(const std::string& path);
 std::string ExtractFileExt(const std::string& path);  // with the dot
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
 
+// Paths keep the file system's bytes (UTF-8 here); texts are Windows-1252.
+// A path shown inside a text: UTF-8 converted, characters Windows-1252 lacks
+// as "?"; a path that is no valid UTF-8 keeps its bytes.
+std::string PathToText(std::string_view path);
+// A text that becomes (part of) a path: its UTF-8 form.
+std::string TextToPath(std::string_view text);
+
 // Reads a file, at most maxBytes of it; throws std::runtime_error with the
 // system's reason, also for a pipe, device or folder in the file's place.
 std::string ReadFileBytes(const std::string& path, size_t maxBytes = SIZE_MAX);
-// Writes to a temporary file in the same folder and renames it over the target,
-// so the target is either the old or the complete new content. Throws
-// std::runtime_error with the system's reason.
+
+// A file that could not be written; what() names the path and the system's
+// reason.
+class EFileWriteError : public std::runtime_error {
+ public:
+  EFileWriteError(const std::string& path, int error);
+  const std::string& Path() const { return path_; }
+  int Error() const { return error_; }  // errno
+
+ private:
+  std::string path_;
+  int error_;
+};
+
+// A file that is written completely or not at all; every writer of machine,
+// settings and log-copy files goes through it.
+//
+// The bytes go to a temporary file beside the target, created exclusively and
+// readable by the owner only; Commit gives it its final permission bits and
+// renames it over the target. Until then an existing target stays as it was,
+// and an object destroyed without Commit removes its temporary file.
+//
+// The target is the final path element itself: a symbolic link there is
+// replaced by the new file, never written through (folders on the way may be
+// links). An existing file that the user may not write (no write permission
+// for this process, or none at all) is refused with EACCES, so a job the user
+// made read-only stays.
+//
+// Temporary files are named "." + target name + ".tmp<pid>-<n>" (the target
+// name cut to its first 200 bytes); RemoveStaleTemporaryFiles recognises them.
+// Every failure throws EFileWriteError naming the target.
+class TAtomicFile {
+ public:
+  // mode: permission bits of the new file; 0 keeps those of an existing file,
+  // or 0666 less the umask for a new one.
+  explicit TAtomicFile(std::string path, mode_t mode = 0);
+  ~TAtomicFile();
+  TAtomicFile(const TAtomicFile&) = delete;
+  TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+  const std::string& Path() const { return path_; }
+  void Write(std::string_view bytes);
+  // Makes the written bytes the target's content (once). noReplace: fails with
+  // EEXIST instead of replacing an existing target.
+  void Commit(bool noReplace = false);
+  // Removes the temporary file; the target stays as it was.
+  void Discard() noexcept;
+
+ private:
+  [[noreturn]] void Fail(int error);
+
+  std::string path_;
+  std::string temp_;
+  mode_t mode_ = 0;
+  int fd_ = -1;
+};
+
+// Removes from the folder the temporary files of TAtomicFile writers that were
+// killed before their Commit: names of that pattern only, regular files of
+// this user, unchanged for at least minAge, whose process no longer runs on
+// this computer (the age also covers writers on other computers sharing the
+// folder). Answers the names removed; a folder that cannot be read gives none.
+std::vector<std::string> RemoveStaleTemporaryFiles(
+    const std::string& folder, std::chrono::seconds minAge = std::chrono::hours(1));
+
+// Replaces the target atomically with the bytes (TAtomicFile).
 void WriteFileAtomic(const std::string& path, const std::string& bytes);
 
 }  // namespace hnx

@@ -325,6 +325,20 @@ std::string UpperCase(std::string_view text) {
   return out;
 }
 
+std::string UpperCaseCp1252(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7))
+      c = static_cast<char>(b - 0x20);
+    else if (b == 0x9A || b == 0x9C || b == 0x9E)  // š œ ž
+      c = static_cast<char>(b - 0x10);
+    else if (b == 0xFF)  // ÿ
+      c = static_cast<char>(0x9F);
+  }
+  return out;
+}
+
 std::string LowerCase(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = AsciiLower(c);
@@ -380,27 +394,32 @@ std::string Cp1252ToUtf8(std::string_view text) {
   return out;
 }
 
+bool NextUtf8CodePoint(std::string_view text, size_t& pos, char32_t& cp) {
+  return DecodeUtf8(text, pos, cp);
+}
+
+bool Cp1252FromCodePoint(char32_t cp, char& out) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+    out = static_cast<char>(cp);
+    return true;
+  }
+  for (int i = 0; i < 32; ++i) {
+    if (kCp1252High[i] == cp) {
+      out = static_cast<char>(0x80 + i);
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string Utf8ToCp1252(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   size_t pos = 0;
   while (pos < text.size()) {
     char32_t cp;
-    if (!DecodeUtf8(text, pos, cp)) {
-      out.push_back('?');
-      continue;
-    }
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-      out.push_back(static_cast<char>(cp));
-      continue;
-    }
     char mapped = '?';
-    for (int i = 0; i < 32; ++i) {
-      if (kCp1252High[i] == cp) {
-        mapped = static_cast<char>(0x80 + i);
-        break;
-      }
-    }
+    if (DecodeUtf8(text, pos, cp)) Cp1252FromCodePoint(cp, mapped);
     out.push_back(mapped);
   }
   return out;

@@ -41,6 +41,9 @@ std::string RemoveNulChars(std::string_view text);
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
 bool SameText(std::string_view a, std::string_view b);
+// Every letter of Windows-1252 upper-cased: a-z and the accented letters
+// ("grün" -> "GRÜN"); "ß" has no capital and stays.
+std::string UpperCaseCp1252(std::string_view text);
 // Blanks and control characters (<= 0x20) removed at both ends / one end.
 std::string Trim(std::string_view text);
 std::string TrimLeft(std::string_view text);
@@ -62,5 +65,10 @@ std::string Cp1252ToUtf8(std::string_view text);
 // Characters without a Windows-1252 form become "?".
 std::string Utf8ToCp1252(std::string_view text);
 bool IsValidUtf8(std::string_view text);
+// One code point of UTF-8 text from pos; false (pos moved by one byte) for a
+// byte that starts no valid sequence.
+bool NextUtf8CodePoint(std::string_view text, size_t& pos, char32_t& cp);
+// The Windows-1252 byte of a code point; false when the code page has none.
+bool Cp1252FromCodePoint(char32_t cp, char& out);
 
 }  // namespace hnx

@@ -1,5 +1,7 @@
 #include "importers/import_csv.h"
 
+#include <cstdio>
+
 #include "foundation/hnx_errorsystem.h"
 #include "foundation/hnx_fileutils.h"
 #include "foundation/hnx_inifile.h"
@@ -31,7 +33,76 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// Characters without a Windows-1252 form are logged one by one up to this many.
+constexpr int kMaxReportedCharacters = 20;
+
+bool AllAscii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+std::string CodePointName(char32_t cp) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+  return name;
+}
+
 }  // namespace
+
+std::string CsvFileText(std::string bytes, char separator, const std::string& fileName) {
+  const bool bom = bytes.compare(0, kUtf8Bom.size(), kUtf8Bom) == 0;
+  if (!bom && (AllAscii(bytes) || !IsValidUtf8(bytes))) return bytes;
+
+  static constexpr const char* kSource = "TCSVImport.Open";
+  const std::string_view utf8 = std::string_view(bytes).substr(bom ? kUtf8Bom.size() : 0);
+  std::string text;
+  text.reserve(utf8.size());
+  int line = 1, column = 1, replaced = 0, invalid = 0;
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    const char c = utf8[pos];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      text += c;
+      ++pos;
+      if (c == separator) {
+        ++column;
+      } else if (c == '\n' || (c == '\r' && (pos >= utf8.size() || utf8[pos] != '\n'))) {
+        ++line;
+        column = 1;
+      }
+      continue;
+    }
+    char32_t cp;
+    if (!NextUtf8CodePoint(utf8, pos, cp)) {
+      // Marked as UTF-8 but not throughout: the stray byte is taken as the
+      // Windows-1252 character it would be in an older file.
+      text += c;
+      ++invalid;
+      continue;
+    }
+    char mapped;
+    if (Cp1252FromCodePoint(cp, mapped)) {
+      text += mapped;
+      continue;
+    }
+    text += kCsvStandIn;
+    if (++replaced <= kMaxReportedCharacters)
+      LogWarn(kSource, "Zeile " + std::to_string(line) + ", Spalte " + std::to_string(column) +
+                           ": Zeichen " + CodePointName(cp) +
+                           " gibt es in Windows-1252 nicht, ersetzt durch \"" +
+                           std::string(1, kCsvStandIn) + "\"");
+  }
+  if (replaced > kMaxReportedCharacters)
+    LogWarn(kSource, "Weitere " + std::to_string(replaced - kMaxReportedCharacters) +
+                         " Zeichen ohne Windows-1252-Form durch \"" + std::string(1, kCsvStandIn) +
+                         "\" ersetzt");
+  if (invalid > 0)
+    LogWarn(kSource, PathToText(fileName) + ": " + std::to_string(invalid) +
+                         " Bytes sind kein UTF-8 und wurden als Windows-1252 gelesen");
+  return text;
+}
 
 // ---------------------------------------------------------------------------
 // TCSVImport
@@ -55,7 +126,7 @@ bool TCSVImport::Open() {
     TableNames = {"CSV"};
     CurrentRow = 0;
     cachedLine_ = -1;
-    text_ = ReadFileBytes(FileName);
+    text_ = CsvFileText(ReadFileBytes(FileName), separator_, FileName);
     lines_ = SplitLines(text_);
     HeaderRow = -1;
     DataRowCount = static_cast<int32_t>(lines_.size());
@@ -172,8 +243,9 @@ void TAsciiMap::LoadFromIni(const std::string& fileName, const std::string& sect
   for (int n = 0; n < 256; ++n) {
     const int value = ini.ReadInteger(section, std::to_string(n), map_[static_cast<size_t>(n)]);
     if (value < 0 || value > 255) {
-      LogWarn("TAsciiMap.LoadFromIni", fileName + ": [" + section + "] " + std::to_string(n) + "=" +
-                                           std::to_string(value) + " ignoriert");
+      LogWarn("TAsciiMap.LoadFromIni", PathToText(fileName) + ": [" + section + "] " +
+                                           std::to_string(n) + "=" + std::to_string(value) +
+                                           " ignoriert");
       continue;
     }
     map_[static_cast<size_t>(n)] = static_cast<uint8_t>(value);

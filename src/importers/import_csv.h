@@ -25,12 +25,24 @@ constexpr size_t kMaxCsvCells = kMaxCsvColumnIndex + 1;
 // into cells (views into the buffer) when a value of it is first asked for,
 // and stays split until another line is read.
 //
-// Bytes are taken as they are (Windows-1252): no byte-order mark or encoding is
-// interpreted. Lines end at CR, LF or CR LF; a last line without line end is a
-// line, a final line end adds none. Cells are separated by ";" with no regard
+// Texts are Windows-1252, as the file's bytes are in an older file; a UTF-8
+// file is converted when it is read (CsvFileText). Lines end at CR, LF or
+// CR LF; a last line without line end is a line, a final line end adds none. Cells are separated by ";" with no regard
 // for quotes, so a quoted value holding the separator gives two cells (stored
 // schemes count their columns this way). With a quote character set, a value
 // that begins and ends with it is unquoted.
+// The stand-in for a character of a UTF-8 file that Windows-1252 lacks.
+constexpr char kCsvStandIn = '?';
+
+// A CSV file's bytes as program text (Windows-1252). A file that starts with
+// the UTF-8 byte-order mark (spreadsheet programs save "CSV UTF-8" so), or
+// one without it that is valid UTF-8 and holds characters beyond ASCII, is
+// converted: the mark is dropped, a character Windows-1252 lacks becomes
+// kCsvStandIn and is logged with its row and column (1-based, columns counted
+// by the separator), and a marked file's bytes that are no UTF-8 are taken as
+// Windows-1252. Any other file is Windows-1252 as it is.
+std::string CsvFileText(std::string bytes, char separator, const std::string& fileName);
+
 class TCSVImport : public TImportPluginOf<TCSVImport> {
  public:
   explicit TCSVImport(const std::string& fileName);

@@ -97,7 +97,7 @@ void TExportPlugin::SetDefaultArticle(const std::string& article) {
 void TExportPlugin::SetTargetPath(const std::string& path) {
   const std::string directory = IncludeTrailingPathDelimiter(ExtractFilePath(path));
   if (directory.empty() || !ForceDirectories(directory))
-    ErrorSystem().DisplayMessageFmtAbortN(kMsgCannotCreateDirectory, {directory}, this);
+    ErrorSystem().DisplayMessageFmtAbortN(kMsgCannotCreateDirectory, {PathToText(directory)}, this);
   TargetPath = directory;
 }
 

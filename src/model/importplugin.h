@@ -157,6 +157,9 @@ class TExportPlugin : public TObject {
   // Directory part of the path, with "/", created with its parents; message
   // 16801 and the silent abort when that fails.
   virtual void SetTargetPath(const std::string& path);
+  // A conversion begins: what the plug-in remembers of the files it wrote
+  // belongs to the previous one. Base: nothing.
+  virtual void StartRun() {}
   virtual void WriteListData(TImportList& list);
   virtual void WriteWireData(TImportWire& wire);
   virtual bool IsWireValid(const TImportWire& wire) const { return wire.CutLength > 0; }

@@ -753,7 +753,9 @@ TImportList::TImportList() {
 
 TImportList::~TImportList() = default;
 
-void TImportList::SetListName(std::string_view name) { listName_ = UpperCase(ShortText(name)); }
+void TImportList::SetListName(std::string_view name) {
+  listName_ = UpperCaseCp1252(ShortText(name));
+}
 void TImportList::SetBaseName(std::string_view name) { baseName_ = ShortText(name); }
 void TImportList::SetDesc(std::string_view text) { desc_ = ShortText(text); }
 void TImportList::SetVersion(std::string_view text) { version_ = ShortText(text); }

@@ -414,7 +414,8 @@ class TImportList : public TObject {
   int32_t SequentialStop = 0;
 
   const std::string& ListName() const { return listName_; }
-  // Stores the name cut at 255 with ASCII letters upper-cased.
+  // Stores the name cut at 255 with its letters upper-cased (Windows-1252,
+  // accented letters too: the name becomes a file name).
   virtual void SetListName(std::string_view name);
   const std::string& BaseName() const { return baseName_; }
   void SetBaseName(std::string_view name);

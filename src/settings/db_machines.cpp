@@ -1,5 +1,7 @@
 #include "settings/db_machines.h"
 
+#include <sqlite3.h>
+
 #include <cfenv>
 #include <cmath>
 #include <stdexcept>
@@ -32,6 +34,33 @@ TFieldDef Int(const char* name) {
 
 void SetPath(TField& field, const std::string& text) {
   field.SetAsString(text.empty() ? text : IncludeTrailingPathDelimiter(text));
+}
+
+// A path column of the current machine as the file system's bytes. The record
+// set holds texts (Windows-1252), which lack most characters of a path such as
+// "中": the stored UTF-8 value is taken while the record set's text is that
+// value unchanged; otherwise (edited in this program run, or stored in
+// Windows-1252) the text's UTF-8 form.
+std::string PathColumn(TDBSQLiteConnection& connection, const TRecordSet& set, const char* column) {
+  const std::string text = set.FieldByName(column).AsString();
+  sqlite3* db = connection.Handle();
+  if (db && !text.empty()) {
+    const std::string sql = std::string("select ") + column + " from machines where MainID = ?";
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+      sqlite3_bind_int64(stmt, 1, set.FieldByName("MainID").AsInteger());
+      std::string raw;
+      bool found = false;
+      if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_TEXT) {
+        raw.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                   static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+        found = true;
+      }
+      sqlite3_finalize(stmt);
+      if (found && IsValidUtf8(raw) && Utf8ToCp1252(raw) == text) return raw;
+    }
+  }
+  return TextToPath(text);
 }
 
 std::string CodeText(const std::vector<std::string>& texts, int64_t code) {
@@ -147,17 +176,19 @@ void TDBMachines::dstAfterInsert(TRecordSet& ds) {
   set("MachineID", ds.RecordCount() + 1);
   set("MachineType", 0);
   ds.FieldByName("MachineName").SetAsString("???");
+  // Paths enter the record set as texts.
   ds.FieldByName("BaseDir").SetAsString(
       NewMachineContext.DataDir.empty()
           ? std::string()
-          : IncludeTrailingPathDelimiter(NewMachineContext.DataDir) + "cabledata/");
+          : PathToText(IncludeTrailingPathDelimiter(NewMachineContext.DataDir) + "cabledata/"));
   ds.FieldByName("DefaultArticle").SetAsString("");
   if (NewMachineContext.FirstExportClass)
     ds.FieldByName("ExportClass").SetAsString(NewMachineContext.FirstExportClass());
   if (!NewMachineContext.ProgramDir.empty()) {
     const std::string programDir = IncludeTrailingPathDelimiter(NewMachineContext.ProgramDir);
     const std::string examples = programDir + "Examples/";
-    ds.FieldByName("ImportDir").SetAsString(DirectoryExists(examples) ? examples : programDir);
+    ds.FieldByName("ImportDir")
+        .SetAsString(PathToText(DirectoryExists(examples) ? examples : programDir));
   }
   if (!NewMachineContext.DefaultFileMask.empty())
     ds.FieldByName("DefaultFilemask").SetAsString(NewMachineContext.DefaultFileMask);
@@ -219,10 +250,10 @@ TMachineSettings TDBMachines::CurrentMachine() const {
   m.MainID = set.FieldByName("MainID").AsInteger();
   m.MachineID = i("MachineID");
   m.MachineName = s("MachineName");
-  m.BaseDir = s("BaseDir");
+  m.BaseDir = PathColumn(Connection(), set, "BaseDir");
   m.DefaultArticle = s("DefaultArticle");
   m.ExportClass = s("ExportClass");
-  m.ImportDir = s("ImportDir");
+  m.ImportDir = PathColumn(Connection(), set, "ImportDir");
   m.DefaultFilemask = s("DefaultFilemask");
   m.AutoOverwriteList = b("AutoOverwriteList");
   m.AutoOverwriteWire = b("AutoOverwriteWire");

@@ -16,10 +16,10 @@ struct TMachineSettings {
   int64_t MainID = 0;
   int MachineID = 0;
   std::string MachineName;
-  std::string BaseDir;
+  std::string BaseDir;  // a path: the file system's bytes (UTF-8)
   std::string DefaultArticle;
   std::string ExportClass;
-  std::string ImportDir;
+  std::string ImportDir;  // a path, as BaseDir
   std::string DefaultFilemask;
   bool AutoOverwriteList = false;
   bool AutoOverwriteWire = false;

@@ -2,18 +2,23 @@
 // HOME and data directory, as a user would from a shell.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "conversion/example_db.h"
+#include "foundation/hnx_stringutils.h"
 #include "importers/import_excel.h"
 #include "test_support.h"
 
@@ -59,12 +64,12 @@ class HnxCli : public ::testing::Test {
     test::WriteFile(data + "/hnx.ini", "[harnex]\r\nLanguageID=2057\r\n");
   }
 
-  TRun Run(const std::vector<std::string>& args) {
-    const std::string outFile = root / "stdout.txt", errFile = root / "stderr.txt";
+  // Starts the program; 0 when it cannot be started.
+  pid_t Start(const std::vector<std::string>& args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, OutFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, ErrFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, root.str().c_str());
     std::vector<char*> argv{const_cast<char*>(kBinary.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -73,21 +78,30 @@ class HnxCli : public ::testing::Test {
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     pid_t pid = 0;
-    TRun run;
     const int rc = posix_spawn(&pid, kBinary.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
       ADD_FAILURE() << "cannot start " << kBinary;
-      return run;
+      return 0;
     }
+    return pid;
+  }
+
+  TRun Wait(pid_t pid) {
+    TRun run;
+    if (pid == 0) return run;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
     }
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    run.out = test::ReadFile(outFile);
-    run.err = test::ReadFile(errFile);
+    run.out = test::ReadFile(OutFile());
+    run.err = test::ReadFile(ErrFile());
     return run;
   }
+
+  TRun Run(const std::vector<std::string>& args) { return Wait(Start(args)); }
+  std::string OutFile() const { return root / "stdout.txt"; }
+  std::string ErrFile() const { return root / "stderr.txt"; }
 
   // The first start creates the settings database; the example settings follow.
   void CreateExampleSettings() {
@@ -124,7 +138,63 @@ class HnxCli : public ::testing::Test {
   static std::string Golden(const std::string& name) {
     return test::ReadFile(test::DataPath("conversion/golden/" + name));
   }
+
+  // Every file below the machine's folder by its path relative to it (hidden
+  // ones too), with its bytes.
+  std::map<std::string, std::string> OutTree() const {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(out)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+      if (!entry.is_directory())
+        files[fs::relative(entry.path(), out).string()] = test::ReadFile(entry.path().string());
+    return files;
+  }
+  static std::set<std::string> Names(const std::map<std::string, std::string>& tree) {
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : tree) names.insert(name);
+    return names;
+  }
+  void UseSplitFilter(const std::string& className) {
+    ChangeSettings("update convertschemes set SPLITFILTERNAME = '" + className +
+                   "' where TABLENAME = 'Beispiel'");
+  }
+  void AllowSubdirs(bool allow) {
+    ChangeSettings(std::string("update machines set AllowSubdirs = ") + (allow ? "1" : "0"));
+  }
 };
+
+// One row of a wire list in the example's columns.
+struct TRow {
+  std::string article;
+  std::string material = "M";
+  std::string label = "W";
+  std::string length = "500";
+  std::string textRight;
+  std::string textLeft;
+  std::string stripLeft = "6";
+};
+
+// A wire list in the example's columns (Windows-1252 header).
+std::string WireList(const std::vector<TRow>& rows) {
+  std::string csv =
+      "Artikel;Pos;Bezeichnung;Material;Leitungstyp;Querschnitt;Farbe;L\xE4nge;Abisolierung "
+      "rechts;Abisolierung links;Kontakt rechts;Kontakt links;Text rechts;Text links;St\xFC"
+      "ckzahl\r\n";
+  int position = 0;
+  for (const TRow& r : rows)
+    csv += r.article + ";" + std::to_string(position += 10) + ";" + r.label + ";" + r.material +
+           ";FLRY-B;0,35;sw;" + r.length + ";6;" + r.stripLeft + ";;;" + r.textRight + ";" +
+           r.textLeft + ";1\r\n";
+  return csv;
+}
+
+// The value of a key in a job file ("" when it has none).
+std::string KeyValue(const std::string& job, const std::string& key) {
+  const size_t at = job.find("\r\n" + key + "=");
+  if (at == std::string::npos) return "";
+  const size_t start = at + key.size() + 3;
+  return job.substr(start, job.find("\r\n", start) - start);
+}
 
 std::vector<std::string> ExampleArgs(const std::string& file, const std::string& scheme = "Beispiel") {
   return {"-nogui", "-machine=Kappa 240", "-import=" + file, "-schema=" + scheme, "-numtotal=20",
@@ -163,7 +233,8 @@ TEST_F(HnxCli, ExampleConvertsToTheGoldenJobFiles) {
 
   // One summary line on standard error, beside the log.
   EXPECT_NE(run.err.find("5 wires read, 5 written in 1 lists, 0 sorted out, 0 conversion "
-                         "errors, 0 invalid wires kept; files in " + out + "; exit code 0"),
+                         "errors, 0 invalid wires kept, 0 marking texts left out; files in " +
+                         out + "; exit code 0"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
@@ -601,6 +672,371 @@ TEST_F(HnxCli, ExcelMachineWritesAWorkbookPerList) {
   EXPECT_NE(failed.err.find("K101.xls"), std::string::npos) << failed.err;
   EXPECT_TRUE(fs::exists(out + "xls/K100.xls"));
   EXPECT_FALSE(fs::exists(out + "xls/K102.xls"));
+}
+
+// ---------------------------------------------------------------------------
+// Where machine files land and what they are called
+
+struct TTreeCase {
+  const char* title;
+  const char* splitFilter;  // of the scheme "Beispiel"; empty: none
+  bool subdirs;             // machine: "\" in a job name makes subfolders
+  std::vector<TRow> rows;
+  std::set<std::string> files;  // below the machine's folder, after the run
+};
+
+// Names from customer data that the file-name rule maps to one file, that
+// carry folders or "/", or name their material by a group: no job is lost,
+// none lands outside the machine's folder or under an unexpected name, and a
+// second run over the same folder gives the same tree.
+TEST_F(HnxCli, MachineFilesLandUnderTheNamesTheListsGive) {
+  CreateExampleSettings();
+  const TTreeCase cases[] = {
+      {"materials that clean to one name", "TSplitOnMaterialChangeAddName", false,
+       {{"K1", "M.1", "first"}, {"K1", "M,1", "second"}, {"K1", "M/1", "third"}},
+       {"job/T_M_1.job", "job/T_M_1_2.job", "job/T_M_1_3.job", "wire/M_1.wre"}},
+      {"articles that clean to one name", "TSplitOnArticleChangeSetListname", false,
+       {{"K:100", "M", "first"}, {"X:100", "M", "second"}},
+       {"job/100.job", "job/100_2.job", "wire/M.wre"}},
+      {"article folders", "TSplitOnArticleChange", true,
+       {{"A\\1", "M", "first"}, {"B\\2", "M", "second"}, {"C", "M", "third"}, {"D\\3", "M", "fourth"}},
+       {"job/A/1.job", "job/B/2.job", "job/C.job", "job/D/3.job", "wire/M.wre"}},
+      {"slash in an article", "TSplitOnArticleChange", true,
+       {{"A/1", "M", "first"}, {"B", "M", "second"}, {"C", "M", "third"}},
+       {"job/A_1.job", "job/B.job", "job/C.job", "wire/M.wre"}},
+      {"names that leave no file name", "TSplitOnArticleChangeSetListname", false,
+       {{"K1\\", "GRP\\", "first"}, {"K2", "M", "second"}},
+       {"job/t.job", "job/K2.job", "wire/M.wre"}},  // the exporter's own name
+      {"material of a group", "", false, {{"K1", "GRP\\M1", "first"}}, {"job/T.job", "wire/M1.wre"}},
+      {"material of a group, subfolders", "", true, {{"K1", "GRP\\M1", "first"}},
+       {"job/T.job", "wire/M1.wre"}},
+      {"accented letters", "TSplitOnArticleChangeSetListname", false,
+       {{"w-\xE4\xF6\xFC", "gr\xFCn", "first"}, {"x", "gr\xFCn", "second"}},
+       {"job/W-\xC3\x84\xC3\x96\xC3\x9C.job", "job/X.job", "wire/gr\xC3\xBCn.wre"}},
+  };
+  const std::string file = root / "t.csv";
+  for (const TTreeCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    UseSplitFilter(c.splitFilter);
+    AllowSubdirs(c.subdirs);
+    fs::remove_all(out);
+    test::WriteFile(file, WireList(c.rows));
+    const TRun run = Run(ExampleArgs(file));
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const auto tree = OutTree();
+    EXPECT_EQ(Names(tree), c.files);
+    // Every wire in exactly one job, and its material key names a material file.
+    size_t jobs = 0, wires = 0;
+    for (const auto& [name, bytes] : tree) {
+      if (name.rfind("job/", 0) != 0) continue;
+      ++jobs;
+      for (size_t at = bytes.find("\r\nLabel="); at != std::string::npos;
+           at = bytes.find("\r\nLabel=", at + 1))
+        ++wires;
+      // A material name that leaves no file name ("GRP\\") names none.
+      const std::string material = KeyValue(bytes, "Wire");
+      if (!material.empty())
+        EXPECT_TRUE(tree.count("wire/" + Cp1252ToUtf8(material) + ".wre")) << name << ": " << material;
+    }
+    EXPECT_EQ(wires, c.rows.size());
+    EXPECT_NE(run.err.find(std::to_string(c.rows.size()) + " written in " + std::to_string(jobs) +
+                           " lists"),
+              std::string::npos)
+        << run.err;
+    // The same list again over the same folder: the same files.
+    ASSERT_EQ(Run(ExampleArgs(file)).exitStatus, 0);
+    EXPECT_EQ(OutTree(), tree);
+  }
+}
+
+// Every hostile name at once: the run ends well, each list has its own job
+// file inside the machine's folder, and a second run changes nothing.
+TEST_F(HnxCli, HostileNamesTogether) {
+  CreateExampleSettings();
+  UseSplitFilter("TSplitOnArticleChangeSetListname");
+  AllowSubdirs(true);
+  const std::string longName(300, 'L');
+  const std::vector<TRow> rows = {
+      {"K:100", "M.1"},     {"X:100", "M,1"},          {"A\\1", "M/1"},
+      {"B/2", "GRP\\M1"},   {"w-\xE4\xF6\xFC", "M"},   {"..\\..\\x", "..\\..\\y"},
+      {longName, longName}, {longName + "B", "M"},      {"\\\\server\\share\\y", "C:\\m"},
+      {"C:\\z", "GRP\\"},       {"a\x1B" "b", "M\x7F"},     {"last", "M"}};
+  const std::string file = root / "hostile.csv";
+  test::WriteFile(file, WireList(rows));
+  const TRun run = Run(ExampleArgs(file));
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto tree = OutTree();
+  size_t jobs = 0;
+  for (const auto& [name, bytes] : tree) {
+    EXPECT_TRUE(name.rfind("job/", 0) == 0 || name.rfind("wire/", 0) == 0) << name;
+    EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    if (name.rfind("job/", 0) == 0) ++jobs;
+  }
+  // Two long articles are one list (an article is cut at 255): 11 lists.
+  EXPECT_EQ(jobs, 11u);
+  EXPECT_NE(run.err.find("12 written in 11 lists"), std::string::npos) << run.err;
+  for (const auto& entry : fs::directory_iterator(root.path()))
+    EXPECT_NE(entry.path().filename(), "x.job");
+  ASSERT_EQ(Run(ExampleArgs(file)).exitStatus, 0);
+  EXPECT_EQ(OutTree(), tree);
+}
+
+// Names beyond the file-name limit are shortened (and logged) instead of
+// ending the run after earlier lists were written; the job's material key
+// still names the material file.
+TEST_F(HnxCli, LongNamesAreShortenedToFit) {
+  CreateExampleSettings();
+  UseSplitFilter("TSplitOnArticleChangeSetListname");
+  const std::string a(254, 'A'), b = std::string(253, 'A') + "B", m(260, 'M');
+  const std::string file = root / "long.csv";
+  test::WriteFile(file, WireList({{"SHORT", "S"}, {a, m}, {b, m}}));
+  const size_t logSize = Log().size();
+  const TRun run = Run(ExampleArgs(file));
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.err.find("3 written in 3 lists"), std::string::npos) << run.err;
+  const auto tree = OutTree();
+  std::set<std::string> jobs;
+  for (const auto& [name, bytes] : tree) {
+    EXPECT_LE(fs::path(name).filename().string().size(), 255u) << name;
+    if (name.rfind("job/", 0) == 0) jobs.insert(name);
+  }
+  ASSERT_EQ(jobs.size(), 3u);
+  EXPECT_TRUE(jobs.count("job/SHORT.job"));
+  for (const std::string& job : jobs) {
+    if (job == "job/SHORT.job") continue;
+    EXPECT_EQ(job.rfind("job/" + std::string(242, 'A'), 0), 0u) << job;
+    const std::string material = KeyValue(tree.at(job), "Wire");
+    EXPECT_EQ(material.rfind(std::string(242, 'M') + "~", 0), 0u) << material;
+    EXPECT_TRUE(tree.count("wire/" + material + ".wre")) << material;
+  }
+  EXPECT_NE(LogSince(logSize).find("Dateiname zu lang"), std::string::npos);
+}
+
+// The machine's folder is a folder whether or not it ends with "/"; a value
+// from another system names no folder here and stops with the value and the
+// machine, writing nothing.
+TEST_F(HnxCli, OutputFolderOfTheMachine) {
+  CreateExampleSettings();
+  const std::string file = ExampleFile();
+  ChangeSettings("update machines set BaseDir = '" + root.str() + "/plain'");
+  TRun run = Run(ExampleArgs(file));
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(fs::is_regular_file(root / "plain/job/KABELLISTE.job"));
+  EXPECT_FALSE(fs::exists(root / "job"));
+  EXPECT_NE(run.err.find("files in " + root.str() + "/plain/;"), std::string::npos) << run.err;
+
+  // Job files anywhere below the test's folder.
+  const auto jobFiles = [&] {
+    std::set<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root.path()))
+      if (entry.path().extension() == ".job") found.insert(entry.path().string());
+    return found;
+  };
+  const std::set<std::string> before = jobFiles();
+  for (const std::string& value : {std::string("C:\\Kappa\\Jobs\\"), std::string(), std::string("jobs/")}) {
+    SCOPED_TRACE(value);
+    ChangeSettings("update machines set BaseDir = '" + value + "'");
+    const size_t logSize = Log().size();
+    run = Run(ExampleArgs(file));
+    EXPECT_EQ(run.exitStatus, 8) << run.err;
+    const std::string message = "The output folder \"" + value +
+                                "\" of the machine \"Kappa 240\" is not a folder on this computer.";
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_NE(LogSince(logSize).find(message), std::string::npos);
+    EXPECT_EQ(jobFiles(), before);
+    EXPECT_FALSE(fs::exists(root / "jobs"));
+    EXPECT_FALSE(fs::exists(root / "C:\\Kappa\\Jobs\\"));
+  }
+}
+
+// A job the user made read-only is refused like any other write failure: the
+// run ends cancelled, the file stays as it was, no temporary file is left.
+TEST_F(HnxCli, ReadOnlyJobIsNotReplaced) {
+  CreateExampleSettings();
+  const std::string file = ExampleFile();
+  ASSERT_EQ(Run(ExampleArgs(file)).exitStatus, 0);
+  const std::string job = out + "job/KABELLISTE.job";
+  test::WriteFile(job, "kept");
+  ASSERT_EQ(chmod(job.c_str(), 0444), 0);
+  const size_t logSize = Log().size();
+  const TRun run = Run(ExampleArgs(file));
+  EXPECT_EQ(run.exitStatus, 255) << run.err;
+  EXPECT_NE(run.err.find("Writing file " + job), std::string::npos) << run.err;
+  EXPECT_NE(LogSince(logSize).find("ERRORs occured, see logentries."), std::string::npos);
+  EXPECT_EQ(test::ReadFile(job), "kept");
+  EXPECT_EQ(Names(OutTree()), (std::set<std::string>{"job/KABELLISTE.job", "wire/FLRY-0_35-SW.wre",
+                                                     "wire/FLRY-0_5-RT.wre", "wire/FLRY-1_5-BL.wre"}));
+}
+
+// Temporary files that a killed run left behind (hidden, named after their
+// job and the process) are removed by the next run into that folder once they
+// are old; a young one may belong to a run still writing and stays, and so do
+// files that are not of that pattern.
+TEST_F(HnxCli, LeftoversOfAKilledRunAreRemoved) {
+  CreateExampleSettings();
+  const std::string dead = "99999999";
+  const std::vector<std::string> old = {"job/.KABELLISTE.job.tmp" + dead + "-0",
+                                        "wire/.FLRY-0_35-SW.wre.tmp" + dead + "-3"};
+  const std::vector<std::string> kept = {"job/.KABELLISTE.job.tmp" + dead + "-1",
+                                         "job/notes.tmp" + dead + "-2"};
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(3);
+  for (const std::string& name : old) {
+    test::WriteFile(out + name, "[JOB]\r\nDesc=half");
+    fs::last_write_time(out + name, longAgo);
+  }
+  test::WriteFile(out + kept[0], "young");
+  test::WriteFile(out + kept[1], "not ours");
+  fs::last_write_time(out + kept[1], longAgo);
+  ASSERT_EQ(Run(ExampleArgs(ExampleFile())).exitStatus, 0);
+  for (const std::string& name : old) EXPECT_FALSE(fs::exists(out + name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(out + name)) << name;
+  EXPECT_NE(Log().find("abgebrochenen Laufs entfernt"), std::string::npos);
+}
+
+// The same with a run really killed while it writes its job: what it leaves
+// behind is recognised as its own by the next run (made old by hand here).
+TEST_F(HnxCli, JobOfARunKilledWhileWritingIsCleanedUpLater) {
+  CreateExampleSettings();
+  ChangeSettings("update convertschemes set MaxSequence = 0 where TABLENAME = 'Beispiel'");
+  std::vector<TRow> rows(20000, TRow{"K1", "M", "W", "500", "X1", "X2"});
+  const std::string big = root / "big.csv";
+  test::WriteFile(big, WireList(rows));
+  const pid_t pid = Start(ExampleArgs(big));
+  ASSERT_NE(pid, 0);
+  // Killed as soon as the job's temporary file is there.
+  std::string leftover;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (leftover.empty() && std::chrono::steady_clock::now() < deadline) {
+    if (fs::exists(out + "job"))
+      for (const auto& entry : fs::directory_iterator(out + "job"))
+        if (entry.path().filename().string().rfind(".BIG.job.tmp", 0) == 0) leftover = entry.path();
+    if (leftover.empty()) usleep(1000);
+  }
+  kill(pid, SIGKILL);
+  const TRun killed = Wait(pid);
+  ASSERT_FALSE(leftover.empty()) << "no temporary job file seen; exit " << killed.exitStatus;
+  ASSERT_EQ(killed.exitStatus, 1000 + SIGKILL);
+  ASSERT_TRUE(fs::exists(leftover));
+  EXPECT_FALSE(fs::exists(out + "job/BIG.job"));
+
+  fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::hours(2));
+  ASSERT_EQ(Run(ExampleArgs(ExampleFile())).exitStatus, 0);
+  EXPECT_FALSE(fs::exists(leftover));
+}
+
+// A wire list saved as UTF-8 gives the job the Windows-1252 file gives.
+TEST_F(HnxCli, Utf8WireListsGiveTheSameJob) {
+  CreateExampleSettings();
+  const std::string cp1252 = test::ReadFile(test::ExamplePath("kabelliste.csv"));
+  const std::string utf8 = Cp1252ToUtf8(cp1252);
+  ASSERT_NE(utf8, cp1252);
+  const struct {
+    const char* title;
+    std::string bytes;
+  } cases[] = {{"Windows-1252", cp1252}, {"UTF-8 with mark", "\xEF\xBB\xBF" + utf8}, {"UTF-8", utf8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    test::WriteFile(root / "kabelliste.csv", c.bytes);
+    const TRun run = Run(ExampleArgs(root / "kabelliste.csv"));
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(WithoutDate(test::ReadFile(out + "job/KABELLISTE.job")), Golden("KABELLISTE.job"));
+  }
+  // A character Windows-1252 lacks: the stand-in, and its row and column in the log.
+  std::string chinese = utf8;
+  chinese.replace(chinese.find("X1:3"), 4, "X\xE4\xB8\xAD");
+  test::WriteFile(root / "kabelliste.csv", chinese);
+  const size_t logSize = Log().size();
+  ASSERT_EQ(Run(ExampleArgs(root / "kabelliste.csv")).exitStatus, 0);
+  EXPECT_NE(test::ReadFile(out + "job/KABELLISTE.job").find("Text1Side1=X?\r\n"), std::string::npos);
+  EXPECT_NE(LogSince(logSize).find("Zeile 2, Spalte 13: Zeichen U+4E2D"), std::string::npos);
+}
+
+// Paths keep the file system's bytes: a data directory, a machine folder and
+// an import file with letters beyond ASCII work, the files go where the user
+// said, and the summary shows the paths as they are. A list name becomes part
+// of a file name as UTF-8, upper-cased on its Windows-1252 letters.
+TEST_F(HnxCli, PathsWithLettersBeyondAscii) {
+  const std::string letters = "\xC3\xA4\xE2\x82\xAC\xC5\x81\xD0\xB4\xE4\xB8\xAD";  // ä€Łд中
+  data = root / ("daten-" + letters);
+  SetEnv("HNX_DATABASEPATH", data);
+  test::WriteFile(data + "/hnx.ini", "[harnex]\r\nLanguageID=2057\r\n");
+  out = root.str() + "/ausgabe-" + letters + "/";
+  CreateExampleSettings();
+  const std::string file = root / ("liste-\xC3\xA4\xE2\x82\xAC.csv");  // liste-ä€.csv
+  test::WriteFile(file, test::ReadFile(test::ExamplePath("kabelliste.csv")));
+  const TRun run = Run(ExampleArgs(file));
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(fs::exists(data + "/hnx.sqb"));
+  // "LISTE-Ä€": the list name upper-cased on its Windows-1252 letters, as UTF-8.
+  EXPECT_EQ(Names(OutTree()),
+            (std::set<std::string>{"job/LISTE-\xC3\x84\xE2\x82\xAC.job", "wire/FLRY-0_35-SW.wre",
+                                   "wire/FLRY-0_5-RT.wre", "wire/FLRY-1_5-BL.wre"}));
+  EXPECT_NE(run.err.find("files in " + out + ";"), std::string::npos) << run.err;
+  // The log is a text: the path as far as Windows-1252 has its letters.
+  std::string log = Log();
+  if (!IsValidUtf8(log)) log = Cp1252ToUtf8(log);
+  EXPECT_NE(log.find("Using importfile: " + root.str() + "/liste-\xC3\xA4\xE2\x82\xAC.csv"),
+            std::string::npos);
+
+  // An import file named with a letter Windows-1252 lacks: the job gets the
+  // stand-in in its place.
+  const std::string other = root / ("\xE4\xB8\xAD.csv");
+  test::WriteFile(other, test::ReadFile(test::ExamplePath("kabelliste.csv")));
+  ASSERT_EQ(Run(ExampleArgs(other)).exitStatus, 0);
+  EXPECT_TRUE(fs::exists(out + "job/_.job"));
+}
+
+// Control characters inside a value would break the lines of a job file: they
+// become blanks, and the log says so.
+TEST_F(HnxCli, ControlCharactersDoNotReachTheJobFile) {
+  CreateExampleSettings();
+  const std::string file = root / "steuer.csv";
+  // Beyond the file's first 255 bytes, which must hold printable text only.
+  test::WriteFile(file, WireList({{"K1", "M", "plain"}, {"K1", "M", "plain"},
+                                  {"K1", "M", "a\x01" "b\x1B" "c\x7F" "d\te"}}));
+  const size_t logSize = Log().size();
+  ASSERT_EQ(Run(ExampleArgs(file)).exitStatus, 0);
+  const std::string job = test::ReadFile(out + "job/STEUER.job");
+  EXPECT_NE(job.find("\r\nLabel=a b c d\te\r\n"), std::string::npos);
+  EXPECT_NE(LogSince(logSize).find("Steuerzeichen im Wert von [ITEM003] Label"), std::string::npos);
+}
+
+// A marking text that does not fit on its wire is not printed; the log names
+// the wire and the summary counts it.
+TEST_F(HnxCli, MarkingTextsThatDoNotFitAreReported) {
+  CreateExampleSettings();
+  const std::string file = root / "kurz.csv";
+  test::WriteFile(file, WireList({{"K1", "M", "long", "500", "FITS"},
+                                  {"K2", "M", "short", "60", "MUCH TOO LONG FOR THIS WIRE"}}));
+  const size_t logSize = Log().size();
+  const TRun run = Run(ExampleArgs(file));
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.err.find("1 marking texts left out"), std::string::npos) << run.err;
+  const std::string log = LogSince(logSize);
+  EXPECT_NE(log.find("Kabel K2/20, L"), std::string::npos) << log;
+  EXPECT_NE(log.find("nge 60, Text \"MUCH TOO LONG FOR THIS WIRE\""), std::string::npos) << log;
+  const std::string job = test::ReadFile(out + "job/KURZ.job");
+  EXPECT_NE(job.find("[MARK001]\r\nText1Side1=FITS\r\n"), std::string::npos);
+  EXPECT_NE(job.find("[MARK002]\r\nText1Side1=\r\n"), std::string::npos);
+}
+
+// A side-2 text that the layout copies from side 1 keeps clear of the strip
+// of its end (strip + 5), as a side-2 text from the list does: at the first
+// distance (20) it would be printed on the 30 mm that are stripped off.
+TEST_F(HnxCli, CopiedSideTwoTextKeepsClearOfTheStrip) {
+  CreateExampleSettings();
+  ChangeSettings("update prtoptions set T2asT1 = 1");
+  const std::string file = root / "kopie.csv";
+  TRow copied{"K1", "M", "copied", "500", "X1"};
+  copied.stripLeft = "30";
+  TRow own{"K1", "M", "own", "500", "X1", "X2"};
+  own.stripLeft = "30";
+  test::WriteFile(file, WireList({copied, own}));
+  ASSERT_EQ(Run(ExampleArgs(file)).exitStatus, 0);
+  const std::string job = test::ReadFile(out + "job/KOPIE.job");
+  EXPECT_NE(job.find("[MARK001]\r\nText1Side1=X1\r\nDist1Side1=20\r\n"), std::string::npos) << job;
+  EXPECT_NE(job.find("Text3Side2=X1\r\nDist3Side2=35\r\n"), std::string::npos) << job;
+  EXPECT_NE(job.find("Text3Side2=X2\r\nDist3Side2=35\r\n"), std::string::npos) << job;
 }
 
 }  // namespace

@@ -358,7 +358,7 @@ TEST_F(KappaReviewTest, Kappa225JobAndMaterialsByteForByte) {
       "\r\n"
       "[ITEM003]\r\n"
       "Label=\r\n"
-      "Wire=MAT_X\r\n"
+      "Wire=X\r\n"  // the name of its material file
       "CutLength=99\r\n"
       "FrontStripType=NO\r\n"
       "FrontStrip=0.00\r\n"
@@ -405,7 +405,7 @@ TEST_F(KappaReviewTest, Kappa225JobAndMaterialsByteForByte) {
       "Bold=1\r\n"
       "Height=3\r\n"
       "Double=0\r\n";
-  EXPECT_EQ(Job("KABEL \xE4_1_X.job"), expectedJob);
+  EXPECT_EQ(Job("KABEL \xC3\x84_1_X.job"), expectedJob);  // "KABEL Ä_1_X.job"
 
   EXPECT_EQ(Files("wire"), (std::vector<std::string>{"FLRY-B 0_35.wre", "X.wre"}));
   EXPECT_EQ(Wre("FLRY-B 0_35.wre"),
@@ -494,7 +494,7 @@ TEST_F(KappaReviewTest, SlitSubfoldersAndCommasPerMachine) {
         "\r\n"
         "[ITEM001]\r\n"
         "Label=\r\n"
-        "Wire=\\Lib\\Sub\\M,1_5\r\n"
+        "Wire=M,1_5\r\n"  // the name of its material file
         "CutLength=100\r\n"
         "FrontStripType=ST\r\n"
         "FrontStrip=60,00\r\n"
@@ -643,7 +643,8 @@ TEST_F(KappaReviewTest, JobFileNames) {
       {" \tq\x01r*s?t<u>v|w\"z ", false, false, "Q_R_S_T_U_V_W_Z.job"},
       {"dir\\name", false, false, "NAME.job"},
       {"dir\\name", true, false, "DIR/NAME.job"},
-      {"m\xFC\xDF", false, false, "M\xFC\xDF.job"},
+      // Upper-cased on the letters of Windows-1252, named in UTF-8.
+      {"m\xFC\xDF", false, false, "M\xC3\x9C\xC3\x9F.job"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.listName);
@@ -666,6 +667,7 @@ TEST_F(KappaReviewTest, ListWithoutNameIsCheckedUnderTheExportersName) {
   EXPECT_FALSE(plugin->ListExists(""));
   Convert(*plugin, "", {TWireInput{{{"CUTLENGTH", "10"}}}});
   EXPECT_EQ(Files("job"), (std::vector<std::string>{"review.job"}));
+  plugin->StartRun();
   EXPECT_TRUE(plugin->ListExists(""));
 }
 

@@ -608,6 +608,7 @@ TEST_F(KappaExportTest, SubfoldersAreMadeOnlyInsideTheJobFolder) {
   // Nothing outside the base folder.
   for (const auto& entry : fs::directory_iterator(target_.path()))
     EXPECT_EQ(entry.path().filename(), "base");
+  exporter->StartRun();  // the next run asks about the file this one wrote
   EXPECT_TRUE(exporter->ListExists("..\\..\\..\\ESCAPED\\A\\B"));
   EXPECT_FALSE(exporter->ListExists("ESCAPED"));
 }
@@ -645,6 +646,54 @@ TEST_F(KappaExportTest, MaterialFilesAreWrittenOncePerRun) {
   EXPECT_TRUE(fs::exists(target_ / "wire/NEW.wre"));
 }
 
+// Lists whose names the file-name rule maps to one file: a later list of the
+// same run gets a numbered job of its own instead of replacing the earlier
+// one's; the next run writes the same names again.
+TEST_F(KappaExportTest, ListsOfOneRunNeverShareAJobFile) {
+  auto exporter = MakeExporter<TKappa240>("T");
+  for (const bool earlierRun : {false, true}) {
+    SCOPED_TRACE(earlierRun);
+    exporter->StartRun();
+    for (const auto& [name, label] : {std::pair{"T_M.1", "first"}, std::pair{"T_M,1", "second"},
+                                      std::pair{"T_M/1", "third"}}) {
+      auto list = exporter->CreateList();
+      list->SetListName(name);
+      TKappaSinglewire& wire = AddWire(*list);
+      wire.CutLength = 10;
+      wire.SetLabel(label);
+      wire.SetMaterialNumber("M");
+      // The question concerns the file the list then goes to: one of an
+      // earlier run, never one of this run.
+      EXPECT_EQ(exporter->ListExists(name), earlierRun) << name;
+      Convert(*exporter, *list);
+    }
+  }
+  const auto tree = Tree(target_.str());
+  ASSERT_EQ(tree.size(), 4u);
+  EXPECT_TRUE(Contains(tree.at("job/T_M_1.job"), "Label=first"));
+  EXPECT_TRUE(Contains(tree.at("job/T_M_1_2.job"), "Label=second"));
+  EXPECT_TRUE(Contains(tree.at("job/T_M_1_3.job"), "Label=third"));
+}
+
+// The machine finds a wire's material file by the job's Wire key: both carry
+// the same name, with and without subfolders.
+TEST_F(KappaExportTest, MaterialKeyNamesTheMaterialFile) {
+  for (const bool subdirs : {false, true}) {
+    SCOPED_TRACE(subdirs);
+    fs::remove_all(target_ / "job");
+    fs::remove_all(target_ / "wire");
+    auto exporter = MakeExporter<TKappa240>("G");
+    exporter->AllowSubdirs = subdirs;
+    auto list = exporter->CreateList();
+    TKappaSinglewire& wire = AddWire(*list);
+    wire.CutLength = 10;
+    wire.SetMaterialNumber("GRP\\M.1");
+    Convert(*exporter, *list);
+    EXPECT_TRUE(Contains(ReadFile(target_ / "job/G.job"), "\r\nWire=M_1\r\n"));
+    EXPECT_TRUE(fs::is_regular_file(target_ / "wire/M_1.wre"));
+  }
+}
+
 TEST_F(KappaExportTest, FontKeysOnlyForWiresOfAnExporter) {
   auto exporter = MakeExporter<TKappa240>("F");
   TKappaJob list;  // a list made elsewhere: its wires have no exporter
@@ -673,8 +722,9 @@ TEST_F(KappaExportTest, ExistingJobIsReplacedOnlyWhenTheListIsClosed) {
   EXPECT_TRUE(Contains(ReadFile(target_ / "job/R.job"), "[ITEM001]"));
   EXPECT_TRUE(TemporaryFiles(target_.str()).empty());
 
-  // A list that is started but never closed, or cancelled after a stop, leaves
-  // the job as it was.
+  // A list of the next run that is started but never closed, or cancelled
+  // after a stop, leaves the job as it was.
+  exporter->StartRun();
   const std::string before = ReadFile(target_ / "job/R.job");
   auto cancelled = exporter->CreateList();
   AddWire(*cancelled).CutLength = 20;

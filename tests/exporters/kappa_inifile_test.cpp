@@ -51,13 +51,21 @@ TEST_F(WOIniFileTest, DecimalSeparatorIsTheProgramsSetting) {
   EXPECT_EQ(KappaFixedText(1250.5), "1250.50");
 }
 
-TEST_F(WOIniFileTest, LineBreaksInsideAValueBecomeBlanks) {
+// Line breaks would start lines of their own, and no other control character
+// is text a machine expects in a line: all become blanks (TAB stays).
+TEST_F(WOIniFileTest, ControlCharactersInsideAValueBecomeBlanks) {
   const std::string path = target_ / "f.job";
   TWOIniFile file(path);
   file.WriteString("ITEM001", "Label", "one\r\n[JOB]\r\nTotal=999");
+  file.WriteString("ITEM001", "Text", std::string("a\x01" "b\x1B" "c\x7F" "d\te\0f", 11));
+  file.WriteString("ITEM001", "Plain", "caf\xE9\x80");
   file.Commit();
-  EXPECT_EQ(test::ReadFile(path), "\r\n[ITEM001]\r\nLabel=one  [JOB]  Total=999\r\n");
-  EXPECT_TRUE(Logged("TWOIniFile.WriteString", "durch Leerzeichen ersetzt"));
+  EXPECT_EQ(test::ReadFile(path),
+            "\r\n[ITEM001]\r\nLabel=one  [JOB]  Total=999\r\nText=a b c d\te f\r\n"
+            "Plain=caf\xE9\x80\r\n");
+  EXPECT_TRUE(Logged("TWOIniFile.WriteString", "[ITEM001] Label durch Leerzeichen ersetzt"));
+  EXPECT_TRUE(Logged("TWOIniFile.WriteString", "[ITEM001] Text durch Leerzeichen ersetzt"));
+  EXPECT_FALSE(Logged("TWOIniFile.WriteString", "Plain"));
 }
 
 TEST_F(WOIniFileTest, UncommittedWriterLeavesNothing) {

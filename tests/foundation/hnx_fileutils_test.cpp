@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "test_support.h"
 
@@ -97,13 +100,120 @@ TEST(WriteFileAtomic, CreatesAndReplacesKeepingPermissions) {
   EXPECT_EQ(EntriesIn(dir.str()), 1u);  // no temporary file left
 }
 
-TEST(WriteFileAtomic, WritesThroughASymbolicLink) {
+// A link at the final path is replaced by the new file: in a folder that
+// others can write, writing through a planted link would change the file it
+// points to.
+TEST(WriteFileAtomic, ReplacesALinkInsteadOfWritingThroughIt) {
   TempDir dir;
   WriteFile(dir / "real.ini", "old");
   std::filesystem::create_symlink(dir / "real.ini", dir / "link.ini");
   WriteFileAtomic(dir / "link.ini", "new");
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ini"));
-  EXPECT_EQ(ReadFile(dir / "real.ini"), "new");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "link.ini"));
+  EXPECT_EQ(ReadFile(dir / "link.ini"), "new");
+  EXPECT_EQ(ReadFile(dir / "real.ini"), "old");
+}
+
+// A file the user made read-only is not replaced, not even by root (whom the
+// permissions do not stop): the old content stays, no temporary file is left.
+TEST(WriteFileAtomic, ReadOnlyTargetIsRefused) {
+  TempDir dir;
+  const std::string path = dir / "job.txt";
+  WriteFile(path, "old");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  try {
+    WriteFileAtomic(path, "new");
+    ADD_FAILURE() << "no exception";
+  } catch (const EFileWriteError& e) {
+    EXPECT_EQ(e.Error(), EACCES);
+    EXPECT_EQ(e.Path(), path);
+    EXPECT_NE(std::string(e.what()).find("Permission denied"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_EQ(EntriesIn(dir.str()), 1u);
+}
+
+// While it is written, only its owner can read the new file; the final file
+// gets the usual permissions (the umask's) or those of the file it replaces.
+TEST(AtomicFile, TemporaryFileIsTheOwnersAlone) {
+  TempDir dir;
+  const std::string path = dir / "new.job";
+  TAtomicFile file(path);
+  file.Write("data");
+  std::vector<std::string> temporaries;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    temporaries.push_back(entry.path().string());
+  ASSERT_EQ(temporaries.size(), 1u);
+  EXPECT_EQ(ExtractFileName(temporaries[0]).rfind(".new.job.tmp", 0), 0u) << temporaries[0];
+  struct stat st;
+  ASSERT_EQ(lstat(temporaries[0].c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  file.Commit();
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
+  EXPECT_EQ(ReadFile(path), "data");
+}
+
+TEST(AtomicFile, DiscardedFileLeavesTheTargetAlone) {
+  TempDir dir;
+  const std::string path = dir / "job.txt";
+  WriteFile(path, "old");
+  {
+    TAtomicFile file(path);
+    file.Write("half");
+  }
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_EQ(EntriesIn(dir.str()), 1u);
+}
+
+// Temporary files of killed writers: removed only when the name is of the
+// writer's pattern, the file old enough, owned by this user and its process
+// gone; everything else stays.
+TEST(RemoveStaleTemporaryFiles, OnlyOldOnesOfFinishedProcesses) {
+  TempDir dir;
+  const std::string dead = "99999999";  // above any process number the system gives
+  const std::string alive = std::to_string(getpid());
+  struct TCase {
+    std::string name;
+    bool old;
+    bool removed;
+  };
+  const TCase cases[] = {
+      {".JOB.job.tmp" + dead + "-0", true, true},
+      {".M\xC3\x9CLLER.wre.tmp" + dead + "-17", true, true},
+      {".JOB.job.tmp" + dead + "-1", false, false},   // young: a writer elsewhere may be busy
+      {".JOB.job.tmp" + alive + "-2", true, false},   // its process still runs
+      {"JOB.job.tmp" + dead + "-3", true, false},     // not hidden: not ours
+      {".JOB.job.tmp" + dead, true, false},           // no counter
+      {".JOB.job.tmpx-4", true, false},
+      {".JOB.job.bak" + dead + "-5", true, false},
+      {"JOB.job", true, false},
+  };
+  const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+  for (const TCase& c : cases) {
+    WriteFile(dir / c.name, "x");
+    if (c.old) std::filesystem::last_write_time(dir / c.name, longAgo);
+  }
+  std::vector<std::string> removed = RemoveStaleTemporaryFiles(dir.str() + "/");
+  std::sort(removed.begin(), removed.end());
+  std::vector<std::string> expected;
+  for (const TCase& c : cases) {
+    EXPECT_EQ(std::filesystem::exists(dir / c.name), !c.removed) << c.name;
+    if (c.removed) expected.push_back(c.name);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(removed, expected);
+  EXPECT_TRUE(RemoveStaleTemporaryFiles(dir / "missing/").empty());
+}
+
+TEST(PathsAndTexts, PathsKeepTheirBytesTextsAreWindows1252) {
+  // A path shown in a text: its characters as far as Windows-1252 has them.
+  EXPECT_EQ(PathToText("/out/ausgabe-\xC3\xA4"), "/out/ausgabe-\xE4");
+  EXPECT_EQ(PathToText("/out/\xE2\x82\xAC"), "/out/\x80");
+  EXPECT_EQ(PathToText("/out/\xE4\xB8\xAD"), "/out/?");
+  EXPECT_EQ(PathToText("/out/latin1-\xE4"), "/out/latin1-\xE4");  // no UTF-8: bytes kept
+  EXPECT_EQ(TextToPath("W-\xC4\xD6\xDC"), "W-\xC3\x84\xC3\x96\xC3\x9C");
 }
 
 TEST(WriteFileAtomic, FailureLeavesTheOldFileAndNoTemporary) {

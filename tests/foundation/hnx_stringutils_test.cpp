@@ -199,6 +199,12 @@ TEST(TextFunctions, AsciiCaseLeavesOtherBytesAlone) {
   EXPECT_EQ(ShortText(std::string(300, 'x')).size(), 255u);
 }
 
+TEST(TextFunctions, UpperCaseOfAllWindows1252Letters) {
+  // a-z, à-þ but ÷, and š œ ž ÿ; ß, digits, signs and capitals stay.
+  EXPECT_EQ(UpperCaseCp1252("w-\xE4\xF6\xFC \xE0\xFE\xF7\xDF \x9A\x9C\x9E\xFF 1.\xC4"),
+            "W-\xC4\xD6\xDC \xC0\xDE\xF7\xDF \x8A\x8C\x8E\x9F 1.\xC4");
+}
+
 TEST(StrToInt, StrictDecimal) {
   const std::pair<const char*, int> good[] = {
       {"42", 42},

@@ -10,6 +10,7 @@
 #include "foundation/hnx_errorsystem.h"
 #include "foundation/hnx_exceptions.h"
 #include "foundation/hnx_inifile.h"
+#include "foundation/log_test_support.h"
 #include "importers/register_importers.h"
 #include "test_support.h"
 
@@ -189,6 +190,60 @@ TEST_F(CsvTest, BytesAboveSevenBitAreKeptExactly) {
   csv->CurrentRow = 1;
   EXPECT_EQ(csv->GetValue(1), expected);
   EXPECT_EQ(csv->LineCount(), 2);
+}
+
+// Files saved as UTF-8 (with the byte-order mark, as spreadsheet programs
+// save "CSV UTF-8", or without it) give the texts the Windows-1252 file gives;
+// a file that is no UTF-8 is Windows-1252 as it is.
+TEST_F(CsvTest, Utf8FilesGiveTheSameTexts) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    const char* title;
+    std::string bytes;
+    Strings captions;
+    Strings row;
+  } cases[] = {
+      {"mark", bom + "L\xC3\xA4nge;Text\r\n12;Sch\xC3\xBCtz\r\n", {"L\xE4nge", "Text", "C"}, {"12", "Sch\xFCtz"}},
+      {"no mark", "L\xC3\xA4nge;Text\r\n12;Sch\xC3\xBCtz\r\n", {"L\xE4nge", "Text", "C"}, {"12", "Sch\xFCtz"}},
+      {"mark, ASCII only", bom + "Art;Len\n1;2\n", {"Art", "Len", "C"}, {"1", "2"}},
+      {"Windows-1252", "L\xE4nge;Text\r\n12;Sch\xFCtz\r\n", {"L\xE4nge", "Text", "C"}, {"12", "Sch\xFCtz"}},
+      {"mixed, no mark: Windows-1252", "L\xE4nge;Text\r\n12;Sch\xC3\xBCtz\r\n", {"L\xE4nge", "Text", "C"}, {"12", "Sch\xC3\xBCtz"}},
+      {"mixed with mark: stray bytes as Windows-1252", bom + "L\xE4nge;Text\r\n12;Sch\xC3\xBCtz\r\n", {"L\xE4nge", "Text", "C"}, {"12", "Sch\xFCtz"}},
+      {"signs of the code page", "A;B\r\n\xE2\x82\xAC;\xE2\x80\x9E" "x\xE2\x80\x9C\r\n", {"A", "B", "C"}, {"\x80", "\x84x\x93"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    auto csv = Open(c.bytes);
+    csv->SetHeaderRow(0);
+    EXPECT_EQ(csv->ColumnNames, c.captions);
+    EXPECT_EQ(Rows(*csv), std::vector<Strings>{c.row});
+  }
+}
+
+using CsvLogTest = test::GlobalLogTest;
+
+// A character Windows-1252 lacks becomes the stand-in and is logged with its
+// row and column.
+TEST_F(CsvLogTest, CharactersWithoutWindows1252FormAreReported) {
+  const test::TempDir folder;
+  const std::string file = folder / "zeichen.csv";
+  test::WriteFile(file, "Art;Text;Ort\r\nK1;\xE4\xB8\xAD\xE6\x96\x87;\xC5\x81\xC3\xB3" "d\xC5\xBA\r\n");
+  TCSVImport csv(file);
+  csv.SetActiveTable("CSV");
+  csv.CurrentRow = 1;
+  EXPECT_EQ(csv.GetValue(1), "??");
+  EXPECT_EQ(csv.GetValue(2), "?\xF3" "d?");
+  const std::vector<std::string> expected = {
+      "Zeile 2, Spalte 2: Zeichen U+4E2D gibt es in Windows-1252 nicht, ersetzt durch \"?\"",
+      "Zeile 2, Spalte 2: Zeichen U+6587",
+      "Zeile 2, Spalte 3: Zeichen U+0141",
+      "Zeile 2, Spalte 3: Zeichen U+017A"};
+  for (const std::string& line : expected) {
+    bool found = false;
+    for (const std::string& body : Bodies())
+      found = found || body.find(line) != std::string::npos;
+    EXPECT_TRUE(found) << line;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -654,7 +654,7 @@ TEST(WireListReview, HeaderDefaultsComeBackWithInitHeader) {
 TEST(WireListReview, SetListNameUpperCasesAndCuts) {
   const std::pair<std::string, std::string> cases[] = {
       {"abc-1_x.y z", "ABC-1_X.Y Z"},
-      {"Liste \xF6\xE9", "LISTE \xF6\xE9"},  // only ASCII letters change
+      {"Liste \xF6\xE9\xDF", "LISTE \xD6\xC9\xDF"},  // Windows-1252 letters too; ß has no capital
       {"", ""},
       {std::string(300, 'q'), std::string(255, 'Q')},
   };

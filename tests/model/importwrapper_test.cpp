@@ -588,7 +588,7 @@ TEST(TImportList, HeaderDefaultsAndListName) {
   EXPECT_EQ(list.ExportPlugin, nullptr);
 
   list.SetListName("job-12_a\xE4.x");
-  EXPECT_EQ(list.ListName(), "JOB-12_A\xE4.X");  // ASCII letters only
+  EXPECT_EQ(list.ListName(), "JOB-12_A\xC4.X");  // the list name becomes a file name
 }
 
 TEST(TImportList, AssignPropertiesCopiesTheHeaderButNoWires) {
