@@ -109,7 +109,7 @@ for target in "${TARGETS[@]}"; do
   # leftovers go with TMP_ROOT.
   TMPDIR="$TMP_ROOT/tmp-$target" ASAN_OPTIONS="$asan" \
     LSAN_OPTIONS="suppressions=$ROOT/tests/fuzz/lsan.supp:print_suppressions=0" \
-    /usr/bin/time -f '%U %S' -o "$TMP_ROOT/$target.time" \
+    /usr/bin/time -f '%U %S %e' -o "$TMP_ROOT/$target.time" \
     nice -n "$NICE" "$binary" "$corpus" "${dict[@]}" -max_total_time="$SECONDS_PER_TARGET" \
     -timeout=20 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
     -artifact_prefix="$findings/" >"$output" 2>&1
@@ -118,16 +118,17 @@ for target in "${TARGETS[@]}"; do
   after=$(find "$findings" -type f | wc -l)
   new=$((after - before))
   cpu=$(tail -1 "$TMP_ROOT/$target.time" | awk '{printf "%.0f", $1 + $2}')
+  wall=$(tail -1 "$TMP_ROOT/$target.time" | awk '{printf "%.0f", $3}')
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$output" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$output" | tail -1)
   last=$(grep -E '^#[0-9]+' "$output" | grep -E 'cov: ' | tail -1 || true)
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
   corp=$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<<"$last")
-  printf '%-13s %7s %7s %10s %8s %7s %7s %7s %s\n' "$target" "$SECONDS_PER_TARGET" "$cpu" \
+  printf '%-13s %7s %7s %10s %8s %7s %7s %7s %s\n' "$target" "$wall" "$cpu" \
     "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$new"
   printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$(date -Is)" "$target" \
-    "$SECONDS_PER_TARGET" "$cpu" "${execs:-}" "${rate:-}" "${cov:-}" "${ft:-}" "${corp:-}" "$new" \
+    "$wall" "$cpu" "${execs:-}" "${rate:-}" "${cov:-}" "${ft:-}" "${corp:-}" "$new" \
     >>"$LOG"
   if [ $status -ne 0 ] || [ $new -gt 0 ]; then
     FOUND=1
