@@ -8,7 +8,7 @@ PACKAGES=(
   libsqlite3-dev libzip-dev libpugixml-dev libgsf-1-dev libexpat1-dev
   gettext zip unzip
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-translations-l10n
+  qt6-base-dev qt6-translations-l10n fonts-dejavu-core
   sqlite3 time
   # Independent readers of the Excel workbooks the tests write.
   python3 python3-xlrd libreoffice-calc-nogui

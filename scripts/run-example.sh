@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Quick start: converts the example wire list (examples/kabelliste.csv) into
 # job files for the example machine "Kappa 240" and prints where they are.
+# With --window it then opens the windowed program on the same settings, with
+# the example list at hand in its "Open file" dialog (needs a display).
 # On a fresh Debian 12 machine run it as root: it installs what is missing and
 # builds first. It works in a temporary data directory of its own
 # (HNX_DATABASEPATH), so a user's settings are never touched.
@@ -20,6 +22,9 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/hnx-example-XXXXXX")
 export HNX_DATABASEPATH="$WORK/data"        # settings database and INI files
 export HNX_COMMON_DIR="$WORK/common"        # the log: $WORK/common/hnx/hnx.log
 OUT="$WORK/out/"                            # the example machine's output directory
+# Not a fresh installation: no first-run set-up; "Open file" starts in $WORK.
+mkdir -p "$HNX_DATABASEPATH"
+printf '[harnex]\r\nJustInstalled=0\r\nLanguageID=2057\r\nXlsDir=%s/\r\n' "$WORK" > "$HNX_DATABASEPATH/hnx.ini"
 
 # The first start creates the settings database (and ends with exit code 2,
 # "Missing importfile." - there is nothing to convert yet).
@@ -47,3 +52,8 @@ echo
 echo "One job per article number instead:"
 echo "  HNX_DATABASEPATH=$HNX_DATABASEPATH HNX_COMMON_DIR=$HNX_COMMON_DIR \\"
 echo "    $HNX -nogui -machine=\"Kappa 240\" -import=$WORK/kabelliste.csv -schema=\"Beispiel nach Artikel\""
+echo "The windowed program on these settings:"
+echo "  HNX_DATABASEPATH=$HNX_DATABASEPATH HNX_COMMON_DIR=$HNX_COMMON_DIR $HNX"
+if [ "${1:-}" = "--window" ]; then
+  exec "$HNX"
+fi

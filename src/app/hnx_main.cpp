@@ -27,6 +27,8 @@ namespace hnx {
 // The windowed program (src/gui): creates the setup, the task module and the
 // main window and runs the window loop; answers the process exit code.
 int RunWindowedProgram(int argc, char** argv);
+// True when a window can be shown (a display or a chosen Qt platform).
+bool DisplayAvailable();
 }  // namespace hnx
 #endif
 
@@ -37,7 +39,7 @@ using namespace hnx;
 constexpr const char* kUsage =
     "Usage:\n"
 #ifdef HNX_HAVE_MAIN_WINDOW
-    "  hnx                         the windowed program\n"
+    "  hnx [FILE]                  the windowed program (FILE: the wire list to convert)\n"
 #else
     "  hnx                         the windowed program (not part of this build)\n"
 #endif
@@ -178,6 +180,13 @@ int main(int argc, char** argv) {
   }
   if (first == "-nogui") return RunCommandLineProgram();
 #ifdef HNX_HAVE_MAIN_WINDOW
+  // Without a display the toolkit would abort; say why instead.
+  if (!DisplayAvailable()) {
+    std::fprintf(stderr,
+                 "hnx: no display for the window (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM).\n"
+                 "     Convert from the command line with: hnx -nogui -import=FILE -schema=NAME ...\n");
+    return ecNoWindowedProgram;
+  }
   return RunWindowedProgram(argc, argv);
 #else
   std::fprintf(stderr,

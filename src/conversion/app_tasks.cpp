@@ -27,6 +27,7 @@
 #include "importers/import_csv.h"
 #include "importers/register_importers.h"
 #include "platform/os_process.h"
+#include "platform/os_registry.h"
 #include "platform/os_syspath.h"
 #include "platform/os_versioninfo.h"
 #include "settings/app_datamanager.h"
@@ -186,7 +187,7 @@ std::string ExitCodeMeaning(int code) {
     case ecProdValues: return "invalid number of pieces or batch size";
     case ecInvalidTarget: return "invalid name of the wire list (empty or ending with \\)";
     case ecAborted: return "stopped by an error outside the conversion (see the log)";
-    case ecNoWindowedProgram: return "the windowed program is not part of this build";
+    case ecNoWindowedProgram: return "the windowed program cannot start: not part of this build, or no display";
     case ecCancelled: return "the conversion ended cancelled (errors in the log)";
     case ecDatabaseInvalid: return "settings database missing and not creatable";
     case ecDatabaseConnection: return "settings database could not be opened";
@@ -476,7 +477,10 @@ bool TAppTasks::StartConvert() {
   ApplyHandlerOptions();
   converted_ = true;
   invalidWiresKept_ = 0;
-  c.Run();
+  if (Hooks.RunConversion)
+    Hooks.RunConversion([&c] { c.Run(); });
+  else
+    c.Run();
   return true;
 }
 
@@ -672,10 +676,84 @@ std::string TAppTasks::DumpErrorList() {
 }
 
 bool TAppTasks::StartRemoteHelp() {
-  const std::string program = ChooseRemoteHelpProgram(setup_.ProgramDir, CurrentLanguage());
-  const bool started = StartProgram(program, {}, setup_.ProgramDir);
+  const std::vector<std::string> words = SplitCommandLine(setup_.RemoteHelpCommand);
+  const bool started = !words.empty() &&
+                       StartProgram(words[0], {words.begin() + 1, words.end()}, setup_.ProgramDir);
+  if (!started) LogError(kSource, "Fernwartung nicht gestartet: " + setup_.RemoteHelpCommand);
   ErrorSystem().DisplayMessageN(started ? kMsgRemoteHelpStarted : kMsgRemoteHelpFailed, std::string(), this);
   return started;
+}
+
+void TAppTasks::FirstRunSetup() {
+  if (!setup_.JustInstalled) return;
+  ErrorSystem().DisplayMessageN(kMsgWelcome, std::string(), this);
+  TDBMachines* machines = DataManager().Machines.get();
+  if (machines && !machines->RecordSet().IsEmpty()) {
+    const std::string wpcsData =
+        ReadRegistryValue("\\Software\\Komax\\DataPaths", "WPCS-Data", "HNX_WPCS_DATA").value_or("");
+    // An export class this build does not have would make every later start fail.
+    auto setClass = [](TRecordSet& set, const char* name) {
+      if (ExportPlugins().Find(name)) set.FieldByName("ExportClass").SetAsString(name);
+    };
+    TRecordSet& set = machines->RecordSet();
+    set.Edit();
+    if (!wpcsData.empty()) {
+      set.FieldByName("BaseDir").SetAsString(wpcsData);
+      setClass(set, "TExportWPCSAlpha");
+    } else if (setup_.KappaFound) {
+      set.FieldByName("BaseDir").SetAsString(setup_.KappaDir);
+    } else {
+      setClass(set, "TExportWPCSKappa");
+    }
+    set.Post();
+    machine_ = SelectedMachine();
+  }
+  if (Hooks.EditMachineSetup) Hooks.EditMachineSetup();
+  const std::string example = setup_.ExampleFile();
+  try {
+    if (FileIsPresent(example)) SetSourceFile(example);
+  } catch (const std::exception& e) {
+    // The set-up is done all the same; the example is only a convenience.
+    LogWarn(kSource, std::string("Beispieldatei nicht geladen: ") + e.what());
+  }
+  setup_.JustInstalled = false;
+  setup_.Save();
+}
+
+bool TAppTasks::RemoteHelpAvailable() const {
+  return !SplitCommandLine(setup_.RemoteHelpCommand).empty();
+}
+
+bool TAppTasks::TargetListExists() {
+  try {
+    TExportPlugin* exporter = converter_->ExportPlugin();
+    const std::string baseDir = SelectedMachine().BaseDir;
+    // A folder that is not there holds no list; looking must not create it.
+    if (!exporter || baseDir.empty() || !DirectoryExists(baseDir)) return false;
+    std::string restore = exporter->TargetPath;
+    exporter->SetTargetPath(baseDir);
+    if (restore.empty()) restore = exporter->TargetPath;
+    // Asked under the name the list is written with (list names are upper case).
+    const TImportList* list = converter_->WorkList();
+    const bool exists = exporter->ListExists(list ? list->ListName() : converter_->TargetName());
+    exporter->SetTargetPath(restore);
+    return exists;
+  } catch (...) {
+    return false;
+  }
+}
+
+uint8_t TAppTasks::DialogResultToCode(int modalResult) {
+  switch (modalResult) {
+    case mrOk:
+    case mrYes: return rcGoOn;
+    case mrCancel: return rcStop;
+    case mrAbort:
+    case mrNo: return rcSkip;
+    case mrRetry: return rcRetry;
+    case mrAll: return rcFinish;
+    default: return rcAcceptAnyway;
+  }
 }
 
 void TAppTasks::SetLanguage(int languageId) {

@@ -57,7 +57,7 @@ enum TExitCode : int {
   ecProdValues = 6,      // invalid number of pieces or batch size
   ecInvalidTarget = 7,   // the target name is empty or ends with "\"
   ecAborted = 8,         // an error outside a running conversion (see the log)
-  ecNoWindowedProgram = 9,  // started without -nogui, but this build has no windowed program
+  ecNoWindowedProgram = 9,  // started without -nogui, but no windowed program in this build or no display
   ecCancelled = -1,      // the conversion ended cancelled (errors in the log)
   // Set by the settings database (the program ends while it opens).
   ecDatabaseUpgradeFailed = 1,
@@ -104,6 +104,14 @@ class TAppTasks : public TObject {
     std::function<void(const std::string& file)> SourceFileChosen;
     // The main window answers help requests (command, data, call help).
     std::function<bool(uint16_t command, int32_t data, bool& callHelp)> AnswerHelp;
+    // The machine settings dialog on the selected machine; true on OK.
+    std::function<bool()> EditMachineSetup;
+    // Runs the driver's conversion and returns when it has ended, with any
+    // exception of run passed on. The windowed program runs it on a worker
+    // thread while its window stays alive; the hooks above may then be called
+    // from that thread and must bring their questions to the window's thread
+    // and wait for the answer. Unset: run is called directly.
+    std::function<void(const std::function<void()>& run)> RunConversion;
   };
 
   // Creation: log, export registry, job defaults, help system, character maps,
@@ -175,10 +183,26 @@ class TAppTasks : public TObject {
   std::string SaveSchemesDb();
   // Writes the message list into the data directory; answers the file.
   std::string DumpErrorList();
-  // Starts the remote-help program; message 10 or 9.
+  // The first-run set-up (acts only while JustInstalled): the welcome
+  // message 11414, the WPCS or KappaWin folder for the selected machine, the
+  // machine settings dialog, the example file as source; then JustInstalled
+  // is cleared and the INI file saved.
+  void FirstRunSetup();
+  // Starts the remote-help command of the program settings
+  // (RemoteHelpCommand) in the program folder; message 10 or 9.
   bool StartRemoteHelp();
+  // True when a remote-help command is set (the action is enabled).
+  bool RemoteHelpAvailable() const;
   // Selects and remembers the language (1031, 2057, 12); message 11408.
   void SetLanguage(int languageId);
+
+  // True when the list of the current target name exists in the selected
+  // machine's output folder. Never fails: any error answers false. Leaves
+  // the export plug-in's target path as it was and creates no folder.
+  bool TargetListExists();
+  // The modal result of a conversion-time dialog as a result code:
+  // OK and Yes 0, Cancel 5, Abort and No 4, Retry 1, All 6, anything else 2.
+  static uint8_t DialogResultToCode(int modalResult);
 
   // The error system's display in command-line mode: a log line and the
   // default answer (OK; No for a question). Installed by RunCommandLine.

@@ -188,6 +188,7 @@ uint8_t TConverter::Run() {
     cancelled = ReadStage() == rcStop;
     if (!cancelled) cancelled = CheckStage() == rcStop;
     if (!cancelled) cancelled = WriteStage() == rcStop;
+    exportPlugin_->EndRun();
 
     statistics_.Phase = cancelled ? cpCancelled : cpFinished;
     if (LogWanted(llInfo))
@@ -197,6 +198,7 @@ uint8_t TConverter::Run() {
                               std::to_string(statistics_.WireLists) + " Listen");
     Progress();
   } catch (...) {
+    exportPlugin_->EndRun();
     Cancelled(std::current_exception());
     throw;
   }

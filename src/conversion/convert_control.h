@@ -8,6 +8,7 @@
 // handlers, including none.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -132,6 +133,7 @@ class TConverter : public TObject {
   // (OnProgress fires) and the exception is raised again.
   uint8_t Run();
   // The running loops end at their next check; cleared at the end of every run.
+  // Stop may be called from another thread than the one running the conversion.
   void Stop() { stopRequested_ = true; }
   bool StopRequested() const { return stopRequested_; }
 
@@ -216,7 +218,7 @@ class TConverter : public TObject {
 
   TConvertStatistics statistics_;
   TMapRowEvents mapEvents_;
-  bool stopRequested_ = false;
+  std::atomic<bool> stopRequested_{false};
 };
 
 }  // namespace hnx

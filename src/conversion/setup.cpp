@@ -113,8 +113,13 @@ std::string TProgramSetup::MigrateFileMask(const std::string& mask) {
 }
 
 std::string TProgramSetup::ManualFile() const {
-  return ProgramDir + "doc/" + GetVersionString(viProductName) + "_" +
-         LanguageAbbreviation(LanguageID == 1031 ? 1031 : 2057) + ".pdf";
+  const std::string name = GetVersionString(viProductName) + "_" +
+                           LanguageAbbreviation(LanguageID == 1031 ? 1031 : 2057) + ".html";
+  const std::string beside = ProgramDir + "doc/" + name;
+  if (FileIsPresent(beside)) return beside;
+  // Installed under a prefix: <prefix>/bin/hnx and <prefix>/share/doc/hnx/.
+  const std::string shared = ProgramDir + "../share/doc/" + programName_ + "/" + name;
+  return FileIsPresent(shared) ? shared : beside;
 }
 
 std::string TProgramSetup::ExampleFile() const {
@@ -153,8 +158,10 @@ void TProgramSetup::ReadFrom(const TIniFile& ini) {
     History.Insert(ini.ReadString(kSectionMain, key, ""));
   }
   AutoSchemeOverwrite = ini.ReadBool(kSectionAutoConfirm, "AutoSchemeOverwrite", false);
-  DefaultFileMask = ShortText(
-      MigrateFileMask(ini.ReadString(kSectionEnhanced, "DefaultFileMask", DefaultFileMaskText())));
+  // Not cut to a short text: a cut mask would lose its last filter halfway.
+  DefaultFileMask =
+      MigrateFileMask(ini.ReadString(kSectionEnhanced, "DefaultFileMask", DefaultFileMaskText()));
+  RemoteHelpCommand = ini.ReadString(kSectionMain, "RemoteHelpCommand", "");
 }
 
 void TProgramSetup::WriteTo(TIniFile& ini) const {
@@ -173,6 +180,7 @@ void TProgramSetup::WriteTo(TIniFile& ini) const {
     ini.DeleteKey(kSectionMain, kHistoryKey + std::to_string(i));
   ini.WriteBool(kSectionAutoConfirm, "AutoSchemeOverwrite", AutoSchemeOverwrite);
   ini.WriteString(kSectionEnhanced, "DefaultFileMask", DefaultFileMask);
+  ini.WriteString(kSectionMain, "RemoteHelpCommand", RemoteHelpCommand);
 }
 
 }  // namespace hnx

@@ -60,6 +60,9 @@ class TProgramSetup : public TObject {
   THistoryList History;
   bool AutoSchemeOverwrite = false;
   std::string DefaultFileMask;
+  // [harnex] RemoteHelpCommand: the remote-maintenance program with its
+  // arguments; empty: remote maintenance is off.
+  std::string RemoteHelpCommand;
 
   // Not stored.
   std::string ProgramDir;  // folder of the executable, with "/"
@@ -74,7 +77,9 @@ class TProgramSetup : public TObject {
   std::string ImportAsciiMapFile() const { return DataDir + "importasciimap.ini"; }
   std::string InkjetAsciiMapFile() const { return DataDir + "inkjetasciimap.ini"; }
   std::string CableDataDir() const { return DataDir + "cabledata/"; }
-  // ProgramDir + "doc/" + product name + "_" + DEU (LanguageID 1031) or ENG + ".pdf".
+  // The manual: product name + "_" + DEU (LanguageID 1031) or ENG + ".html",
+  // in ProgramDir + "doc/", else in ProgramDir + "../share/doc/<program name>/"
+  // (an installation under a prefix); the first path when neither holds it.
   std::string ManualFile() const;
   // The example of the first start: common documents + program name + "/" + "example1.xls" (translated).
   std::string ExampleFile() const;

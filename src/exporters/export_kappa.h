@@ -259,6 +259,7 @@ class TKappaExport : public TExportPluginOf<TKappaExport> {
 
   // A new conversion: no file of it written yet, no material looked at.
   void StartRun() override;
+  void EndRun() override { runFiles_.Clear(); }
 
   const std::string& CurrentArticle() const { return currentArticle_; }
   TKappaSinglewire& DefaultWire() { return *defaultWire_; }

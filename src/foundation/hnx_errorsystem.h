@@ -25,10 +25,18 @@ enum THnxMessageLevel : uint8_t {
 // Log level (llWarn, llError, llDetail) of a message level.
 uint32_t LogLevelOfMessageLevel(THnxMessageLevel level);
 
-// Modal results.
+// Modal results (a dialog closed by its close box answers mrCancel).
+constexpr int mrNone = 0;
 constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+constexpr int mrAbort = 3;
+constexpr int mrRetry = 4;
+constexpr int mrIgnore = 5;
 constexpr int mrYes = 6;
 constexpr int mrNo = 7;
+constexpr int mrAll = 8;
+constexpr int mrNoToAll = 9;
+constexpr int mrYesToAll = 10;
 
 // unit * 100 + local, local taken mod 100 with truncating remainder.
 constexpr int32_t MessageNumber(int32_t unit, int32_t local) { return local % 100 + unit * 100; }

@@ -69,29 +69,6 @@ bool OpenDocument(const std::string& file, const std::string& extra) {
                                         {int64_t{code}, file, ShellErrorText(code)});
 }
 
-std::vector<std::string> RemoteHelpCandidates(const std::string& programDir,
-                                              const std::string& languageCode) {
-  const std::string dir = IncludeTrailingPathDelimiter(programDir);
-  return {dir + "hnx-helpdesk-" + LowerCase(languageCode.substr(0, 2)) + ".exe",
-          dir + "hnx-helpdesk-en.exe", dir + "TeamViewerQS.exe"};
-}
-
-std::string ChooseRemoteHelpProgram(const std::string& programDir,
-                                    const std::string& languageCode) {
-  const std::vector<std::string> candidates = RemoteHelpCandidates(programDir, languageCode);
-  for (const std::string& candidate : candidates) {
-    if (FileIsPresent(candidate)) return candidate;
-  }
-  return candidates.back();
-}
-
-bool RemoteHelpAvailable(const std::string& programDir, const std::string& languageCode) {
-  for (const std::string& candidate : RemoteHelpCandidates(programDir, languageCode)) {
-    if (FileIsPresent(candidate)) return true;
-  }
-  return false;
-}
-
 void THnxHelpSystem::Fire(uint16_t command, int32_t data) {
   if (!OnHelpRequest) return;
   bool callHelp = true;

@@ -22,20 +22,12 @@ constexpr int32_t kMsgStartProcessError = 26504;
 // The explanation of a result code of the open operation (cut to 255 characters).
 std::string ShellErrorText(int code);
 
-// Opens a document with its associated program. On failure shows message 26501
-// (code, file, explanation) and raises the silent abort. The extra parameters
-// are not passed on: the opener takes the document alone.
+// Opens a document with the desktop's handler and waits for the handler's
+// answer (up to a few seconds). On failure shows message 26501 (code, file,
+// explanation) and raises the silent abort. The extra parameters are not
+// passed on: the opener takes the document alone. May take seconds: the
+// windowed program calls it off the window's thread.
 bool OpenDocument(const std::string& file, const std::string& extra = std::string());
-
-// The remote-help programs in the program folder, in the order they are tried:
-// "hnx-helpdesk-" + the first two letters of the language code (lower case) +
-// ".exe", "hnx-helpdesk-en.exe", "TeamViewerQS.exe".
-std::vector<std::string> RemoteHelpCandidates(const std::string& programDir,
-                                              const std::string& languageCode);
-// The first candidate present as a file, else the last candidate.
-std::string ChooseRemoteHelpProgram(const std::string& programDir, const std::string& languageCode);
-// True when one of the candidates is present (the action is enabled).
-bool RemoteHelpAvailable(const std::string& programDir, const std::string& languageCode);
 
 // The help viewer. Every request ends in one help event (command 3 and the
 // context number); without a bound handler nothing happens.

@@ -157,9 +157,13 @@ class TExportPlugin : public TObject {
   // Directory part of the path, with "/", created with its parents; message
   // 16801 and the silent abort when that fails.
   virtual void SetTargetPath(const std::string& path);
-  // A conversion begins: what the plug-in remembers of the files it wrote
-  // belongs to the previous one. Base: nothing.
+  // A conversion begins: whatever the plug-in remembered of an earlier run
+  // (files checked or written) is forgotten. The driver calls it at the start
+  // of every run. Base: nothing.
   virtual void StartRun() {}
+  // The run is over (finished, cancelled or failed): names the run kept apart
+  // no longer apply, so a later look at a list asks for its plain file.
+  virtual void EndRun() {}
   virtual void WriteListData(TImportList& list);
   virtual void WriteWireData(TImportWire& wire);
   virtual bool IsWireValid(const TImportWire& wire) const { return wire.CutLength > 0; }

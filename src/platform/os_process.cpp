@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -22,11 +24,26 @@ namespace {
 constexpr int kFileNotFound = 2;
 constexpr int kAccessDenied = 5;
 constexpr int kOutOfMemory = 8;
+constexpr int kViewerFailed = 11;
 constexpr int kNoAssociation = 31;
 
-// Starts the program in its own session with default signal handling; 0 or errno.
+// Collects the exit of a program nobody waits for, so no zombie stays.
+void ReapLater(pid_t pid) {
+  try {
+    std::thread([pid] {
+      int status;
+      while (::waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the program runs all the same, its exit is collected late.
+  }
+}
+
+// Starts the program in its own session with default signal handling; 0 or
+// errno. With pidOut the caller waits for the program, else it is reaped.
 int Spawn(const std::string& program, const std::vector<std::string>& params,
-          const std::string& workingDir) {
+          const std::string& workingDir, pid_t* pidOut = nullptr) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& p : params) argv.push_back(const_cast<char*>(p.c_str()));
@@ -50,17 +67,28 @@ int Spawn(const std::string& program, const std::vector<std::string>& params,
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return rc;
-  // Nobody waits for the program; this thread collects its exit so no zombie stays.
-  try {
-    std::thread([pid] {
-      int status;
-      while (::waitpid(pid, &status, 0) == -1 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to spare: the program runs all the same, its exit is collected late.
-  }
+  if (pidOut)
+    *pidOut = pid;
+  else
+    ReapLater(pid);
   return 0;
+}
+
+// The exit status of the program within waitMs; nullopt when it still runs
+// (it is then reaped later).
+std::optional<int> WaitForExit(pid_t pid, int waitMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return status;
+    if (done == -1 && errno != EINTR) return std::nullopt;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ReapLater(pid);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 std::string FindOnPath(const std::string& name) {
@@ -85,13 +113,14 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& pa
   return !program.empty() && Spawn(program, params, workingDir) == 0;
 }
 
-int OpenDocumentCode(const std::string& file) {
+int OpenDocumentCode(const std::string& file, int waitMs) {
   if (!FileIsPresent(file) && !DirectoryExists(file)) return kFileNotFound;
   const std::string opener = FindOnPath("xdg-open");
   if (opener.empty()) return kNoAssociation;
-  switch (Spawn(opener, {file}, {})) {
+  pid_t pid = 0;
+  switch (Spawn(opener, {file}, {}, &pid)) {
     case 0:
-      return 0;
+      break;
     case EACCES:
       return kAccessDenied;
     case ENOMEM:
@@ -100,6 +129,54 @@ int OpenDocumentCode(const std::string& file) {
     default:
       return kNoAssociation;
   }
+  const std::optional<int> status = WaitForExit(pid, waitMs);
+  // Still running: the handler shows the document itself.
+  if (!status) return 0;
+  if (!WIFEXITED(*status)) return kViewerFailed;
+  // xdg-open: 2 a file did not exist, 3 a required tool is missing, 4 the action failed.
+  switch (WEXITSTATUS(*status)) {
+    case 0:
+      return 0;
+    case 2:
+      return kFileNotFound;
+    case 3:
+      return kNoAssociation;
+    default:
+      return kViewerFailed;
+  }
+}
+
+std::vector<std::string> SplitCommandLine(const std::string& command) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  char quote = 0;
+  for (size_t i = 0; i < command.size(); ++i) {
+    const char ch = command[i];
+    if (quote) {
+      if (ch == quote) {
+        quote = 0;
+      } else if (ch == '\\' && quote == '"' && i + 1 < command.size()) {
+        word += command[++i];
+      } else {
+        word += ch;
+      }
+    } else if (ch == ' ' || ch == '\t' || ch == '\n') {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+    } else {
+      inWord = true;
+      if (ch == '"' || ch == '\'')
+        quote = ch;
+      else if (ch == '\\' && i + 1 < command.size())
+        word += command[++i];
+      else
+        word += ch;
+    }
+  }
+  if (inWord) words.push_back(std::move(word));
+  return words;
 }
 
 }  // namespace hnx

@@ -412,11 +412,13 @@ TRecordSet::TRow* TRecordSet::FindRow(TBookmark id) const {
 }
 
 TRecordSet::TRow* TRecordSet::CurrentRow() const {
+  if (peekRow_) return const_cast<TRow*>(peekRow_);
   if (order_.empty() || cursor_ < 0 || cursor_ >= static_cast<int>(order_.size())) return nullptr;
   return order_[static_cast<size_t>(cursor_)];
 }
 
 const std::vector<TFieldValue>& TRecordSet::CurrentValues() const {
+  if (peekRow_) return peekRow_->values;
   if (state_ == dsEdit || state_ == dsInsert) return buffer_;
   if (const TRow* row = CurrentRow()) return row->values;
   static thread_local std::vector<TFieldValue> empty;
@@ -451,6 +453,25 @@ void TRecordSet::SetCursor(int pos, bool scroll) {
   bof_ = eof_ = false;
   if (order_.empty()) bof_ = eof_ = true;
   if (scroll && AfterScroll) AfterScroll(*this);
+  if (disableCount_ == 0)
+    for (TRecordSetObserver* o : observers_) o->CursorMoved(*this);
+}
+
+TFieldValue TRecordSet::ValueAt(int pos, int field) const {
+  if (pos < 0 || pos >= RecordCount()) throw EDatabaseError("Row position out of range");
+  if (pos == cursor_) return Field(field).Value();
+  return order_[static_cast<size_t>(pos)]->values.at(static_cast<size_t>(field));
+}
+
+std::string TRecordSet::TextAt(int pos, int field) const {
+  if (pos < 0 || pos >= RecordCount()) throw EDatabaseError("Row position out of range");
+  if (pos == cursor_) return Field(field).Text();
+  struct TPeek {
+    const TRow*& slot;
+    ~TPeek() { slot = nullptr; }
+  } peek{peekRow_};
+  peekRow_ = order_[static_cast<size_t>(pos)];
+  return Field(field).Text();
 }
 
 void TRecordSet::SetRecNo(int recNo) {

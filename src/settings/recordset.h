@@ -125,6 +125,8 @@ class TRecordSetObserver {
   virtual void DataSetChanged(TRecordSet&) {}    // rows, order or values changed
   virtual void ControlsDisabled(TRecordSet&) {}  // first DisableControls
   virtual void ControlsEnabled(TRecordSet&) {}   // last EnableControls
+  // The current row changed (not told while the controls are disabled).
+  virtual void CursorMoved(TRecordSet&) {}
 };
 
 struct TLocateOptions {
@@ -185,6 +187,14 @@ class TRecordSet : public TComponent {
   void Last();
   void Next();
   void Prior();
+  // The current row's 0-based position in the order; 0 when empty.
+  int CurrentPos() const { return cursor_; }
+  // Reading any visible row without moving the cursor (views paint every row).
+  // pos is 0-based in the current order; the current row answers from its
+  // edit buffer. TextAt goes through the field's OnGetText as if the row were
+  // current. No event fires.
+  TFieldValue ValueAt(int pos, int field) const;
+  std::string TextAt(int pos, int field) const;
   TBookmark GetBookmark() const;
   bool BookmarkValid(TBookmark bookmark) const;
   void GotoBookmark(TBookmark bookmark);  // raises for an invalid bookmark
@@ -309,6 +319,8 @@ class TRecordSet : public TComponent {
   int insertOrderPos_ = 0;
   int disableCount_ = 0;
   std::vector<TRecordSetObserver*> observers_;
+  // The row TextAt reads while it borrows the current-row accessors.
+  mutable const TRow* peekRow_ = nullptr;
 };
 
 // Between a record set and the database: runs the query text to fill the set,

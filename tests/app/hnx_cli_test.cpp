@@ -1039,5 +1039,17 @@ TEST_F(HnxCli, CopiedSideTwoTextKeepsClearOfTheStrip) {
   EXPECT_NE(job.find("Text3Side2=X2\r\nDist3Side2=35\r\n"), std::string::npos) << job;
 }
 
+TEST_F(HnxCli, WindowedStartWithoutADisplaySaysSo) {
+  if (Run({"--help"}).out.find("(not part of this build)") != std::string::npos)
+    GTEST_SKIP() << "this build has no windowed program";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"-import=x", "-nogui"}}) {
+    const TRun run = Run(args);
+    EXPECT_EQ(run.exitStatus, 9);
+    EXPECT_NE(run.err.find("hnx: no display for the window"), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(data + "/hnx.sqb"));  // nothing was started
+}
+
 }  // namespace
 }  // namespace hnx

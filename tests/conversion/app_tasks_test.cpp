@@ -23,6 +23,7 @@
 #include "platform/env_guard.h"
 #include "platform/os_versioninfo.h"
 #include "settings/app_datamanager.h"
+#include "settings/db_machines.h"
 #include "settings/db_sqliteconnection.h"
 #include "test_support.h"
 
@@ -353,22 +354,119 @@ TEST_F(AppTasksTest, MessageListFile) {
   EXPECT_NE(text.find("26501;1;TObject;Error %d opening %s____%s\r\n"), std::string::npos);
 }
 
-TEST_F(AppTasksTest, RemoteHelp) {
+// Remote help runs the command of the program settings, in the program folder.
+TEST_F(AppTasksTest, RemoteHelpRunsTheConfiguredCommand) {
   TempDir programDir;
   setup->ProgramDir = programDir.str() + "/";
+  setup->RemoteHelpCommand = "";
+  EXPECT_FALSE(tasks->RemoteHelpAvailable());
+  EXPECT_FALSE(tasks->StartRemoteHelp());
+  EXPECT_TRUE(Shown("Remote help modul not found or access error."));
+
+  shown.clear();
+  setup->RemoteHelpCommand = "no-such-helper-program --id 1";
+  EXPECT_TRUE(tasks->RemoteHelpAvailable());
   EXPECT_FALSE(tasks->StartRemoteHelp());
   EXPECT_TRUE(Shown("Remote help modul not found or access error."));
 
   const std::string marker = programDir / "started";
-  const std::string helper = programDir / "hnx-helpdesk-en.exe";
-  test::WriteFile(helper, "#!/bin/sh\npwd > " + marker + "\n");
+  const std::string helper = programDir / "remote helper";
+  test::WriteFile(helper, "#!/bin/sh\npwd > \"$2\"\necho \"$1\" >> \"$2\"\n");
   ASSERT_EQ(chmod(helper.c_str(), 0755), 0);
+  setup->RemoteHelpCommand = "\"" + helper + "\" 'session 7' " + marker;
   shown.clear();
   EXPECT_TRUE(tasks->StartRemoteHelp());
   EXPECT_TRUE(Shown("Starting remote help."));
   for (int i = 0; i < 500 && FileSizeOf(marker) == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(test::ReadFile(marker), fs::canonical(programDir.path()).string() + "\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(test::ReadFile(marker), fs::canonical(programDir.path()).string() + "\nsession 7\n");
+}
+
+// The list name turns red when the list exists in the machine's folder; the
+// look neither creates that folder nor moves the export plug-in.
+TEST_F(AppTasksTest, TargetListExistsLooksInTheMachineFolder) {
+  tasks->Interactive = true;
+  ASSERT_TRUE(tasks->SelectMachine("Kappa 240"));
+  tasks->Hooks.ShowSchemeDialog = [](TAppTasks&, std::string&, int32_t&) { return true; };
+  ASSERT_TRUE(tasks->SetSourceFile(CopyExample()));
+  EXPECT_FALSE(tasks->TargetListExists());
+  EXPECT_FALSE(fs::exists(out));  // looking created no folder
+  ASSERT_TRUE(tasks->StartConvert());
+  EXPECT_TRUE(tasks->TargetListExists());
+  const std::string path = tasks->ConverterFor().ExportPlugin()->TargetPath;
+  ASSERT_FALSE(path.empty());
+  tasks->SetTargetName("ANDERE");
+  EXPECT_FALSE(tasks->TargetListExists());
+  // A fresh plug-in without a path keeps the one the look set.
+  EXPECT_EQ(tasks->ConverterFor().ExportPlugin()->TargetPath, path);
+  tasks->SetTargetName("kabelliste");
+  EXPECT_TRUE(tasks->TargetListExists());
+}
+
+// Conversions in one program run are separate runs: a second one into another
+// folder writes its material files there, although the first run wrote them
+// elsewhere; and it runs through the windowed program's runner.
+TEST_F(AppTasksTest, EveryConversionStartsFreshAndGoesThroughTheRunner) {
+  tasks->Interactive = true;
+  ASSERT_TRUE(tasks->SelectMachine("Kappa 240"));
+  tasks->Hooks.ShowSchemeDialog = [](TAppTasks&, std::string&, int32_t&) { return true; };
+  int runs = 0;
+  tasks->Hooks.RunConversion = [&](const std::function<void()>& run) {
+    ++runs;
+    std::thread worker(run);
+    worker.join();
+  };
+  ASSERT_TRUE(tasks->SetSourceFile(CopyExample()));
+  ASSERT_TRUE(tasks->StartConvert());
+  EXPECT_EQ(runs, 1);
+  const auto materials = [](const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    return names;
+  };
+  const std::set<std::string> first = materials(out + "wire");
+  ASSERT_FALSE(first.empty());
+
+  const std::string other = root.str() + "/other/";
+  TRecordSet& machines = DataManager().Machines->RecordSet();
+  machines.Edit();
+  machines.FieldByName("BaseDir").SetAsString(other);
+  machines.Post();
+  ASSERT_TRUE(tasks->StartConvert());
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(tasks->ConverterFor().Statistics().Phase, cpFinished);
+  EXPECT_TRUE(FileIsPresent(other + "job/KABELLISTE.job"));
+  EXPECT_EQ(materials(other + "wire"), first);
+}
+
+TEST_F(AppTasksTest, FirstRunSetup) {
+  const std::string wpcs = root / "wpcs";
+  env.Set("HNX_WPCS_DATA", wpcs);
+  const std::string example = setup->ExampleFile();
+  test::WriteFile(example, test::ReadFile(test::ExamplePath("kabelliste.csv")));
+  int machineDialogs = 0;
+  tasks->Hooks.EditMachineSetup = [&] {
+    ++machineDialogs;
+    return true;
+  };
+  const std::string exportClass = tasks->SelectedMachine().ExportClass;
+  setup->JustInstalled = true;
+  tasks->FirstRunSetup();
+  EXPECT_TRUE(Shown("Welcome to the Excel conversionprogram"));
+  EXPECT_EQ(machineDialogs, 1);
+  EXPECT_EQ(tasks->SelectedMachine().BaseDir, wpcs);
+  // The WPCS Alpha exporter is not part of this build: the class stays usable.
+  EXPECT_EQ(tasks->SelectedMachine().ExportClass, exportClass);
+  EXPECT_EQ(tasks->ConverterFor().SourceFile(), example);
+  EXPECT_FALSE(setup->JustInstalled);
+  TProgramSetup reread("hnx");
+  EXPECT_FALSE(reread.JustInstalled);
+
+  shown.clear();
+  tasks->FirstRunSetup();  // acts only once
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(machineDialogs, 1);
 }
 
 TEST_F(AppTasksTest, LanguageSwitch) {

@@ -176,15 +176,43 @@ TEST_F(SetupFixture, StoredMaskIsMigratedWhenRead) {
   EXPECT_EQ(setup.DefaultFileMask, "Excel|*.xls;*.xlsm;*.xlsx");
 }
 
-TEST_F(SetupFixture, ManualFollowsTheLanguage) {
+TEST_F(SetupFixture, ManualFollowsTheLanguageAndTheInstallation) {
   TProgramSetup setup("hnx");
   setup.ProgramDir = "/opt/hnx/";
   setup.LanguageID = 1031;
-  EXPECT_EQ(setup.ManualFile(), "/opt/hnx/doc/Harnex_DEU.pdf");
+  EXPECT_EQ(setup.ManualFile(), "/opt/hnx/doc/Harnex_DEU.html");
   for (int language : {2057, 12, 1033}) {
     setup.LanguageID = language;
-    EXPECT_EQ(setup.ManualFile(), "/opt/hnx/doc/Harnex_ENG.pdf");
+    EXPECT_EQ(setup.ManualFile(), "/opt/hnx/doc/Harnex_ENG.html");
   }
+  // Installed under a prefix: <prefix>/bin/hnx, <prefix>/share/doc/hnx/.
+  TempDir prefix;
+  std::filesystem::create_directories(prefix / "bin");
+  setup.ProgramDir = prefix.str() + "/bin/";
+  const std::string shared = prefix.str() + "/bin/../share/doc/hnx/Harnex_ENG.html";
+  test::WriteFile(prefix / "share/doc/hnx/Harnex_ENG.html", "<html/>");
+  EXPECT_EQ(setup.ManualFile(), shared);
+  // Beside the program first.
+  test::WriteFile(prefix / "bin/doc/Harnex_ENG.html", "<html/>");
+  EXPECT_EQ(setup.ManualFile(), prefix.str() + "/bin/doc/Harnex_ENG.html");
+}
+
+TEST_F(SetupFixture, RemoteHelpCommandIsStored) {
+  {
+    TProgramSetup setup("hnx");
+    EXPECT_EQ(setup.RemoteHelpCommand, "");
+    setup.RemoteHelpCommand = "/opt/helper --id \"a b\"";
+    setup.Save();
+  }
+  TProgramSetup again("hnx");
+  EXPECT_EQ(again.RemoteHelpCommand, "/opt/helper --id \"a b\"");
+}
+
+TEST_F(SetupFixture, LongFileMaskIsNotCut) {
+  const std::string mask = "Lists (" + std::string(300, 'x') + ")|*.csv|";
+  test::WriteFile(dataDir + "/hnx.ini", "[Enhanced]\r\nDefaultFileMask=" + mask + "\r\n");
+  TProgramSetup setup("hnx");
+  EXPECT_EQ(setup.DefaultFileMask, mask);
 }
 
 TEST_F(SetupFixture, UnreadableIniFileRaises) {

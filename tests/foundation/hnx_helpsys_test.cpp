@@ -60,23 +60,6 @@ TEST(OpenDocument, MissingFileShowsMessageAndAbortsSilently) {
       << shown[0];
 }
 
-TEST(RemoteHelp, FirstPresentCandidateElseTheLast) {
-  TempDir dir;
-  const std::string programDir = dir.str() + "/";
-  EXPECT_FALSE(RemoteHelpAvailable(programDir, "de_DE"));
-  EXPECT_EQ(ChooseRemoteHelpProgram(programDir, "de_DE"), programDir + "TeamViewerQS.exe");
-
-  test::WriteFile(programDir + "hnx-helpdesk-en.exe", "x");
-  EXPECT_TRUE(RemoteHelpAvailable(programDir, "de_DE"));
-  EXPECT_EQ(ChooseRemoteHelpProgram(programDir, "de_DE"), programDir + "hnx-helpdesk-en.exe");
-  // Before a language is selected the code is "<none>": "<n" never exists.
-  EXPECT_EQ(RemoteHelpCandidates(programDir, "<none>")[0], programDir + "hnx-helpdesk-<n.exe");
-  EXPECT_EQ(ChooseRemoteHelpProgram(programDir, "<none>"), programDir + "hnx-helpdesk-en.exe");
-
-  test::WriteFile(programDir + "hnx-helpdesk-de.exe", "x");
-  EXPECT_EQ(ChooseRemoteHelpProgram(programDir, "DE_de"), programDir + "hnx-helpdesk-de.exe");
-}
-
 TEST(HelpSystem, EveryRequestIsOneHelpEvent) {
   THnxHelpSystem help;
   help.ShowHelp("x");  // no handler: nothing happens

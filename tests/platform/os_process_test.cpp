@@ -85,11 +85,45 @@ TEST(OpenDocumentCode, ThroughXdgOpen) {
   // No opener on the path.
   EXPECT_EQ(OpenDocumentCode(dir / "manual.pdf"), 31);
 
-  WriteScript(dir / "bin/xdg-open", "printf '%s' \"$1\" > \"$HNX_TEST_OPENED\"");
+  WriteScript(dir / "bin/xdg-open",
+              "printf '%s' \"$1\" > \"$HNX_TEST_OPENED\"\n"
+              "[ -n \"$HNX_TEST_SLEEP\" ] && /bin/sleep \"$HNX_TEST_SLEEP\"\n"
+              "exit \"${HNX_TEST_EXIT:-0}\"");
   EXPECT_EQ(OpenDocumentCode(dir / "missing.pdf"), 2);
   EXPECT_EQ(OpenDocumentCode(dir / "manual.pdf"), 0);
-  ASSERT_TRUE(WaitForFile(dir / "opened.txt"));
+  // The handler has answered before the call returns.
   EXPECT_EQ(test::ReadFile(dir / "opened.txt"), dir / "manual.pdf");
+
+  // The handler's own failure is reported, not its start.
+  const struct {
+    const char* exitCode;
+    int code;
+  } failures[] = {{"2", 2}, {"3", 31}, {"4", 11}, {"1", 11}};
+  for (const auto& f : failures) {
+    env.Set("HNX_TEST_EXIT", f.exitCode);
+    EXPECT_EQ(OpenDocumentCode(dir / "manual.pdf"), f.code) << f.exitCode;
+  }
+  // A handler that keeps running shows the document itself.
+  env.Set("HNX_TEST_EXIT", "4");
+  env.Set("HNX_TEST_SLEEP", "2");
+  EXPECT_EQ(OpenDocumentCode(dir / "manual.pdf", 100), 0);
+}
+
+TEST(SplitCommandLine, WordsAndQuotes) {
+  const struct {
+    const char* command;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"", {}},
+      {"   ", {}},
+      {"helper", {"helper"}},
+      {"  /opt/remote/helper  --id 42 ", {"/opt/remote/helper", "--id", "42"}},
+      {"\"/opt/my helper\" 'a b' c\\ d", {"/opt/my helper", "a b", "c d"}},
+      {"x \"\" y", {"x", "", "y"}},
+      {"say \"he said \\\"hi\\\"\"", {"say", "he said \"hi\""}},
+      {"'it''s'", {"its"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.command), c.words) << c.command;
 }
 
 }  // namespace

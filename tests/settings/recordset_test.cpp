@@ -209,5 +209,40 @@ TEST_F(RecordSetTest, ObserversHearOfChangesUnlessControlsAreDisabled) {
   set_.RemoveObserver(&counter);
 }
 
+TEST_F(RecordSetTest, ViewsReadAnyRowWithoutMovingTheCursor) {
+  TField& name = set_.FieldByName("Name");
+  // A display text that reads another field of the row it shows.
+  name.OnGetText = [this](const TField& f) {
+    return f.AsString() + "/" + set_.FieldByName("ID").AsString();
+  };
+  struct Moves : TRecordSetObserver {
+    std::vector<int> positions;
+    void CursorMoved(TRecordSet& set) override { positions.push_back(set.CurrentPos()); }
+  } moves;
+  set_.AddObserver(&moves);
+  set_.SetRecNo(2);
+  EXPECT_EQ(moves.positions, std::vector<int>{1});
+  EXPECT_EQ(set_.TextAt(0, name.Index()), "beta/1");
+  EXPECT_EQ(set_.TextAt(2, name.Index()), "gamma/3");
+  EXPECT_EQ(set_.ValueAt(2, 2), TFieldValue{3.0});
+  EXPECT_EQ(set_.CurrentPos(), 1);
+  EXPECT_EQ(moves.positions.size(), 1u);
+  // The current row answers from its edit buffer.
+  set_.Edit();
+  name.SetAsString("edited");
+  EXPECT_EQ(set_.TextAt(1, name.Index()), "edited/2");
+  EXPECT_EQ(set_.TextAt(0, name.Index()), "beta/1");
+  EXPECT_EQ(name.AsString(), "edited");
+  set_.Cancel();
+  EXPECT_THROW(set_.TextAt(3, 0), EDatabaseError);
+  EXPECT_THROW(set_.ValueAt(-1, 0), EDatabaseError);
+  // Disabled controls hear of no move.
+  set_.DisableControls();
+  set_.Last();
+  EXPECT_EQ(moves.positions.size(), 1u);
+  set_.EnableControls();
+  set_.RemoveObserver(&moves);
+}
+
 }  // namespace
 }  // namespace hnx

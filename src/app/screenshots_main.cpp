@@ -1,0 +1,193 @@
+// hnx_screenshots: renders the main window and every dialog of the windowed
+// program to PNG files, so anyone can look at them without running the
+// program. Run through scripts/screenshots.sh, which prepares a data
+// directory with the example settings (HNX_DATABASEPATH) and the offscreen
+// platform.
+//
+//   hnx_screenshots OUTDIR EXAMPLE_WIRE_LIST
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTest>
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+#include "conversion/app_tasks.h"
+#include "conversion/setup.h"
+#include "foundation/hnx_format.h"
+#include "foundation/hnx_resourcestrings.h"
+#include "gui/dlg_about.h"
+#include "gui/dlg_askoverwrite.h"
+#include "gui/dlg_converterr.h"
+#include "gui/dlg_convertsettings.h"
+#include "gui/dlg_dboverview.h"
+#include "gui/dlg_inputbox.h"
+#include "gui/dlg_schemechoice.h"
+#include "gui/dlg_showwire.h"
+#include "gui/gui_support.h"
+#include "gui/main_window.h"
+#include "gui/recordset_model.h"
+#include "model/importwrapper.h"
+#include "settings/app_datamanager.h"
+#include "settings/db_convertschemes.h"
+#include "settings/db_keyvaluelist.h"
+
+namespace {
+
+using namespace hnx;
+
+QString outDir;
+int written = 0;
+
+void Save(QWidget& widget, const char* name) {
+  widget.show();
+  if (!QTest::qWaitForWindowExposed(&widget)) std::fprintf(stderr, "hnx_screenshots: %s not shown\n", name);
+  QApplication::processEvents();
+  const QString file = outDir + "/" + name + ".png";
+  if (widget.grab().save(file)) {
+    std::printf("%s\n", file.toStdString().c_str());
+    ++written;
+  } else {
+    std::fprintf(stderr, "hnx_screenshots: cannot write %s\n", file.toStdString().c_str());
+  }
+  widget.hide();
+}
+
+void ExampleWire(TImportWire& wire) {
+  wire.SetArticleNo("K101");
+  wire.PositionNo = 40;
+  wire.CutLength = 2100.25;
+  wire.SetRearStrip(2, 8);
+  wire.SetRearPulloff(2, 8);
+  wire.SetFrontStrip(2, 8);
+  wire.SetFrontPulloff(2, 4);
+  wire.SetMaterialNumber("FLRY-1,5-BL");
+  wire.SetWireType("FLRY-B");
+  wire.CrossSection.SetValue(150);
+  wire.SetColor("bl");
+  wire.SetText(0, "L\xFC" "fter");
+  wire.SetText(1, "Masse");
+}
+
+void Dialogs(TMainForm& form, const char* suffix) {
+  auto name = [suffix](const char* base) {
+    static std::string buffer;
+    buffer = std::string(base) + suffix;
+    return buffer.c_str();
+  };
+  TImportWire wire;
+  ExampleWire(wire);
+  TdlgShowWire& preview = form.ShowWireDialog();
+  preview.SetWire(wire);
+  preview.SetMode(true);
+  Save(preview, name("dlg_showwire"));
+  preview.SetMode(false);
+  Save(preview, name("dlg_showwire_invalid"));
+  preview.SetMode(true);
+
+  TDlgConvertErr& error = form.ConvertErrorDialog();
+  error.SetError(3, 7, {"K101", "40", "K\xFChlerl\xFC" "fter", "FLRY-1,5-BL", "FLRY-B", "1,5", "bl",
+                        "2100,25x", "8", "8"},
+                 {"Artikel", "Pos", "Bezeichnung", "Material", "Leitungstyp", "Querschnitt", "Farbe",
+                  "L\xE4nge", "Abisolierung rechts", "Abisolierung links"},
+                 "2100,25x", "L\xE4nge");
+  Save(error, name("dlg_converterr"));
+
+  TdlgAskOverwrite& ask = form.AskOverwriteDialog();
+  ask.SetQuestion(Format(Translate("The wire list %s already exists!\r\nOverwrite?"), {"KABELLISTE"}));
+  Save(ask, name("dlg_askoverwrite"));
+
+  TDlgConvertSettings settings(&form);
+  settings.FilterToFileMasks(TProgramSetup::DefaultFileMaskText());
+  settings.edImportDir->setText("/home/user/Kabellisten/");
+  settings.UpdateMaskButtons();
+  Save(settings, name("dlg_convertsettings"));
+  settings.pcSettings->setCurrentIndex(1);
+  settings.cbAlwaysConfirmMap->setChecked(true);
+  Save(settings, name("dlg_convertsettings_advanced"));
+
+  TDlgAboutBox about(&form);
+  about.Fill("/var/lib/hnx/Documents/hnx/");
+  Save(about, name("dlg_about"));
+  about.pcAbout->setCurrentIndex(1);
+  Save(about, name("dlg_about_acknowledgements"));
+
+  TDlgInputBox input(&form);
+  input.lbPrompt->setText(ToQt(Translate("Please choose a unique name:")));
+  input.edValue->setText("Farben lang");
+  Save(input, name("dlg_inputbox"));
+
+  TDlgAbstractDBOverview overview(&form);
+  overview.setWindowTitle(ToQt(Translate("Overview of substitution lists")));
+  overview.SetModule(DataManager().KeyValueListInventory.get());
+  overview.OnNewEntry = [](const std::string&, int64_t&) {};
+  overview.OnEditEntry = [] {};
+  overview.SetEditRights(0xFF);
+  overview.SetAccess(0xFF);
+  overview.TitleClick(overview.GridModel()->ColumnOfField("ListName"));
+  Save(overview, name("dlg_dboverview"));
+
+  TDlgSchemeChoice scheme(&form);
+  std::vector<std::string> names;
+  DataManager().ConvertSchemes->GetAllSchemeNames(names);
+  scheme.SetSchemes(names, "Beispiel");
+  Save(scheme, name("dlg_schemechoice"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: hnx_screenshots OUTDIR EXAMPLE_WIRE_LIST\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  QApplication::setApplicationDisplayName("Harnex");
+  outDir = QString::fromLocal8Bit(argv[1]);
+  const std::string example = argv[2];
+  QDir().mkpath(outDir);
+  // Messages are not shown here: a line on standard error.
+  ErrorSystem().OnDisplay = [](const std::string& text, THnxMessageLevel) {
+    std::fprintf(stderr, "message: %s\n", text.c_str());
+    return mrOk;
+  };
+  TProgramSetup setup("hnx");  // the data directory's hnx.ini and hnx.sqb
+  setup.JustInstalled = false;
+  setup.LanguageID = 2057;
+  SelectWindowsLanguage(2057);
+  TAppTasks tasks(setup);
+  tasks.Interactive = true;
+  tasks.SelectMachine("Kappa 240");
+  {
+    TMainForm form(tasks);
+    form.show();
+    // The conversion of the example, so the window shows its counters.
+    tasks.Hooks.ShowSchemeDialog = [](TAppTasks&, std::string&, int32_t&) { return true; };
+    if (tasks.SetSourceFile(example)) form.SourceFileChosen();
+    form.edFileComment->setText("Musterkabelsatz, Stand 3");
+    form.edNumTotal->setText("20");
+    form.edNumBatch->setText("5");
+    form.btStartConvertClick();
+    DataManager().KeyValueListInventory->NewEntry("Farben lang");
+    DataManager().KeyValueListInventory->NewEntry("Farben kurz");
+    DataManager().KeyValueListInventory->NewEntry("Kontakte Kunde A");
+    Save(form, "main_window");
+    Dialogs(form, "");
+    if (IsLanguageAvailable(1031)) {
+      form.SetLanguage(1031);
+      Save(form, "main_window_de");
+      Dialogs(form, "_de");
+      form.SetLanguage(2057);
+    }
+  }
+  setup.JustInstalled = false;
+  ErrorSystem().OnDisplay = nullptr;
+  std::printf("%d pictures in %s\n", written, outDir.toStdString().c_str());
+  return written > 0 ? 0 : 1;
+}
