@@ -2,13 +2,16 @@
 # Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
 # in build-fuzz/ and runs each for a given time, one after the other.
 #
-#   scripts/fuzz.sh [-t seconds] [--ci] [--nice n] [target...]
+#   scripts/fuzz.sh [-t seconds] [--ci] [--nice n] [--timeout s] [target...]
 #
 # Targets: csv datapacket ini filterparams xlsx xls (default: all).
 # -t        seconds per target (default 300; --ci: 10)
 # --ci      fuzz a throw-away copy of the kept inputs and fixtures only, and
 #           end with exit code 1 on any finding (used by scripts/test.sh)
 # --nice n  run the fuzzers with that niceness (default 10)
+# --timeout s  an input running longer counts as a hang (default 20). libFuzzer
+#           measures it on the wall clock: a fuzzer at low priority on a busy
+#           machine needs a larger value, or it reports the waits as hangs.
 #
 # Without --ci the corpora grow in build-fuzz/corpus/<target> from run to run.
 # Findings (crash-*, leak-*, timeout-*, oom-*) land in build-fuzz/findings/<target>/;
@@ -24,13 +27,15 @@ ROOT=$(pwd)
 SECONDS_PER_TARGET=""
 CI=0
 NICE=10
+TIMEOUT=20
 TARGETS=()
 while [ $# -gt 0 ]; do
   case "$1" in
     -t) SECONDS_PER_TARGET="$2"; shift 2 ;;
     --ci) CI=1; shift ;;
     --nice) NICE="$2"; shift 2 ;;
-    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+    --timeout) TIMEOUT="$2"; shift 2 ;;
+    -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
     *) TARGETS+=("$1"); shift ;;
   esac
 done
@@ -111,7 +116,7 @@ for target in "${TARGETS[@]}"; do
     LSAN_OPTIONS="suppressions=$ROOT/tests/fuzz/lsan.supp:print_suppressions=0" \
     /usr/bin/time -f '%U %S %e' -o "$TMP_ROOT/$target.time" \
     nice -n "$NICE" "$binary" "$corpus" "${dict[@]}" -max_total_time="$SECONDS_PER_TARGET" \
-    -timeout=20 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+    -timeout="$TIMEOUT" -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
     -artifact_prefix="$findings/" >"$output" 2>&1
   status=$?
   set -e

@@ -144,7 +144,7 @@ class HnxFaults : public ::testing::Test {
                           std::string(kScheme) + "'");
   }
   std::vector<std::string> Args(const std::string& list) const {
-    return {"-nogui", "-machine=Kappa 240", "-import=" + list, "-schema=" + kScheme};
+    return {"-nogui", "-machine=Kappa 240", "-import=" + list, std::string("-schema=") + kScheme};
   }
   std::string List(const std::string& name, int articles, int wires, int length) {
     const std::string file = root / name;
