@@ -2,10 +2,12 @@
 // writes a large conversion, a file-size limit and a full file system. Every
 // file under the machine's folder is afterwards absent, an older whole file or
 // a new whole file; what a killed run leaves besides is a hidden temporary
-// file that no machine reads and that a later run removes.
+// file that no machine reads and that a later run removes. And a settings
+// database that is damaged, read-only or locked by another program.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -261,6 +263,80 @@ TEST_F(HnxFaults, ConversionOnAFullFileSystemEndsCancelled) {
   TFiles after = FilesUnder(out);
   after.erase("filler");
   EXPECT_EQ(after, before);
+}
+
+// ---------------------------------------------------------------------------
+// The settings database under faults
+
+// A damaged file or one that another program keeps locked beyond the wait:
+// the run ends with the message of the connection or of the structure check
+// and its exit code, writes no job and leaves the file as it was.
+TEST_F(HnxFaults, DamagedOrLockedSettingsEndTheRunAndAreLeftAlone) {
+  CreateExampleSettings();
+  const std::string db = data + "/hnx.sqb";
+  const std::string whole = test::ReadFile(db);
+  const std::string list = List("list.csv", 2, 5, 500);
+  struct TCase {
+    const char* name;
+    std::string content;  // of the settings file; empty: the whole one, locked
+    int shellStatus;
+    const char* message;
+  };
+  const TCase cases[] = {
+      {"zero bytes", std::string(), 19808 & 0xFF, "is empty (0 bytes)"},
+      {"cut to its first half", whole.substr(0, whole.size() / 2), 19808 & 0xFF, "is truncated ("},
+      {"no SQLite file", std::string(whole.size(), 'x'), 19808 & 0xFF, "is no SQLite database"},
+      {"locked by another program", whole, 1,
+       "is locked by another program; gave up after waiting 5000 ms"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    test::WriteFile(db, c.content);
+    sqlite3* holder = nullptr;
+    if (c.content == whole) {
+      ASSERT_EQ(sqlite3_open_v2(db.c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(holder, "begin exclusive transaction", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+    }
+    const int status = Run(Args(list));
+    if (holder) {
+      sqlite3_exec(holder, "rollback transaction", nullptr, nullptr, nullptr);
+      sqlite3_close_v2(holder);
+    }
+    EXPECT_EQ(status, c.shellStatus) << Err();
+    EXPECT_NE(Err().find(c.message), std::string::npos) << Err();
+    EXPECT_EQ(test::ReadFile(db), c.content);
+    EXPECT_TRUE(FilesUnder(out).empty());
+  }
+  // Whole and free again, the same run converts.
+  test::WriteFile(db, whole);
+  EXPECT_EQ(Run(Args(list)), 0) << Err();
+  EXPECT_FALSE(FilesUnder(out).empty());
+}
+
+// A settings file that cannot be written (a read-only mount of the file, so
+// that it holds for root as well): a warning in the log, the conversion runs
+// on the settings as they are, and the file stays as it was.
+TEST_F(HnxFaults, ReadOnlySettingsWarnAndConvertWithoutChangingThem) {
+  CreateExampleSettings();
+  const std::string db = data + "/hnx.sqb";
+  if (mount(db.c_str(), db.c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "cannot bind-mount here: " << std::strerror(errno);
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{db};
+  ASSERT_EQ(mount(nullptr, db.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
+      << std::strerror(errno);
+  const std::string before = test::ReadFile(db);
+  EXPECT_EQ(Run(Args(List("list.csv", 2, 5, 500))), 0) << Err();
+  const std::string log = test::ReadFile(root / "common/hnx/hnx.log");
+  EXPECT_NE(log.find("Einstellungsdatenbank ist schreibgesch\xFCtzt: " + db), std::string::npos)
+      << log;
+  EXPECT_EQ(test::ReadFile(db), before);
+  EXPECT_FALSE(FilesUnder(out).empty());
 }
 
 }  // namespace

@@ -117,10 +117,37 @@ TEST_F(DataManagerTest, AFailingUpgradeEndsWithExitCode1AndLeavesTheFile) {
   EXPECT_EQ(test::ReadFile(DbPath()), before);
 }
 
-TEST_F(DataManagerTest, AFileThatIsNoDatabaseEndsWithExitCode1AndIsKept) {
-  test::WriteFile(DbPath(), std::string(4096, 'x'));
-  EXPECT_EXIT(NewManager()->ConnectDatabase(), ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(test::ReadFile(DbPath()), std::string(4096, 'x'));
+// A damaged file is refused at the connection (19808) and kept as it is; an
+// empty one is not taken for a new database.
+TEST_F(DataManagerTest, ADamagedFileEndsWith19808AndIsKept) {
+  { NewManager()->OpenAll(true); }
+  const std::string whole = test::ReadFile(DbPath());
+  ASSERT_GT(whole.size(), 4096u);
+  struct TCase {
+    const char* name;
+    std::string content;
+    const char* message;
+  };
+  const TCase cases[] = {
+      {"empty", std::string(), "is empty \\(0 bytes\\)"},
+      {"cut after its first page", whole.substr(0, 4096), "is truncated \\(4096 of "},
+      {"not SQLite", std::string(4096, 'x'), "is no SQLite database"},
+      {"shorter than a header", "SQLite format 3", "is no SQLite database"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFile(DbPath(), c.content);
+    EXPECT_EXIT(
+        {
+          ErrorSystem().OnDisplay = [](const std::string& text, THnxMessageLevel) {
+            fprintf(stderr, "SHOWN[%s]\n", text.c_str());
+            return mrOk;
+          };
+          NewManager()->ConnectDatabase();
+        },
+        ::testing::ExitedWithCode(19808 & 0xFF), c.message);
+    EXPECT_EQ(test::ReadFile(DbPath()), c.content);
+  }
 }
 
 TEST_F(DataManagerTest, UpgradeFailureShowsMessage19809WithTheReason) {
