@@ -491,7 +491,11 @@ void TDBSQLiteConnection::SetConnected(bool value) {
   }
   if (OnBeforeConnect) OnBeforeConnect(this);
   const std::string path = GetDatabasePath();
-  if (const std::string damage = CheckDatabaseFile(path); !damage.empty())
+  // An empty file is a new database only where creating one is asked for.
+  struct stat info {};
+  const bool emptyToCreate = createIfMissing_ && !readOnly_ && stat(path.c_str(), &info) == 0 &&
+                             info.st_size == 0;
+  if (const std::string damage = CheckDatabaseFile(path); !damage.empty() && !emptyToCreate)
     throw EDBSQLiteError(this, damage + "; the file is left unchanged.", SQLITE_CORRUPT);
   int flags = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (createIfMissing_ && !readOnly_) flags |= SQLITE_OPEN_CREATE;
