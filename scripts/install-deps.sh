@@ -16,6 +16,8 @@ PACKAGES=(
   libxml2-utils
   # Regenerating the workbook fixtures (tests/data/excel/make_fixtures.py).
   python3-openpyxl
+  # The libFuzzer targets (scripts/fuzz.sh, HNX_BUILD_FUZZ).
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -62,12 +62,6 @@ const TCharTable& CharTable() {
   return table;
 }
 
-void AppendInteger(std::string& out, int64_t value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
-}
-
 // Fixed point with two decimals and "." whatever the number settings say.
 std::string LengthText(double value) { return FloatToStrF(value, ffFixed, 15, 2, '.'); }
 

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 #include "foundation/hnx_errorsystem.h"
 #include "foundation/hnx_fileutils.h"
@@ -445,6 +448,51 @@ std::string TDBSQLiteConnection::GetConnectionInfo() const {
   return std::string("TDBSQLiteConnection") + "SQLite " + sqlite3_libversion();
 }
 
+namespace {
+
+uint32_t BigEndian(const unsigned char* bytes, int count) {
+  uint32_t value = 0;
+  for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+bool FileHasContent(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && info.st_size > 0;
+}
+
+}  // namespace
+
+// SQLite takes an empty file for a new database and reads a cut one until it
+// meets the missing pages, so a damaged settings file would be filled with
+// defaults or half read. Refused before SQLite sees it; an absent or
+// unreadable file is left to SQLite's own message.
+std::string TDBSQLiteConnection::CheckDatabaseFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (!file) return {};
+  const std::streamoff size = file.tellg();
+  const std::string head = "The settings database " + path;
+  if (size == 0) return head + " is empty (0 bytes)";
+  unsigned char header[100] = {};
+  file.seekg(0);
+  file.read(reinterpret_cast<char*>(header), sizeof header);
+  if (size < static_cast<std::streamoff>(sizeof header) ||
+      std::memcmp(header, "SQLite format 3", 16) != 0)
+    return head + " is no SQLite database";
+  // The page count in the header counts only when the header says it is
+  // current; a journal or log beside the file may still hold the rest.
+  const uint32_t pageSize = BigEndian(header + 16, 2) == 1 ? 65536 : BigEndian(header + 16, 2);
+  const uint32_t pages = BigEndian(header + 28, 4);
+  const bool countValid = pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
+  if (countValid && !FileHasContent(path + "-journal") && !FileHasContent(path + "-wal")) {
+    const auto expected = static_cast<std::streamoff>(pageSize) * pages;
+    if (size < expected)
+      return head + " is truncated (" + std::to_string(size) + " of " +
+             std::to_string(expected) + " bytes)";
+  }
+  return {};
+}
+
 void TDBSQLiteConnection::SetConnected(bool value) {
   if (value == IsConnected()) return;
   if (!value) {
@@ -462,6 +510,12 @@ void TDBSQLiteConnection::SetConnected(bool value) {
   }
   if (OnBeforeConnect) OnBeforeConnect(this);
   const std::string path = GetDatabasePath();
+  // An empty file is a new database only where creating one is asked for.
+  struct stat info {};
+  const bool emptyToCreate = createIfMissing_ && !readOnly_ && stat(path.c_str(), &info) == 0 &&
+                             info.st_size == 0;
+  if (const std::string damage = CheckDatabaseFile(path); !damage.empty() && !emptyToCreate)
+    throw EDBSQLiteError(this, damage + "; the file is left unchanged.", SQLITE_CORRUPT);
   int flags = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (createIfMissing_ && !readOnly_) {
     // The new file is created here, exclusively: a link planted at its name in

@@ -186,7 +186,11 @@ class TDBSQLiteConnection : public TDBAbstractServerConnection {
   std::chrono::milliseconds BusyTimeout() const { return busyTimeout_; }
 
   bool IsConnected() const override { return db_ != nullptr; }
+  // Opening refuses a file that is empty (unless creating is asked for), not
+  // SQLite or shorter than its header says (EDBSQLiteError, the file untouched).
   void SetConnected(bool value) override;
+  // Why the file at path is no usable database; empty when it looks whole.
+  static std::string CheckDatabaseFile(const std::string& path);
   std::string GetDatabasePath() const override;
   void SetDatabaseName(const std::string& name) override { fileName_ = name; }
   bool IsExclusive() const override { return transactionType_ == "EXCLUSIVE"; }

@@ -450,7 +450,7 @@ TEST_F(MigrationTest, FailingCopyKeepsNothing) {
     test::WriteFile(dir.Path("fontsettings.xml"), fonts);
     std::string before;
     if (existingFile) {
-      test::OpenDatabase(dir.Dir(), true);
+      test::OpenDatabase(dir.Dir(), true)->ExecSQL("create table kept (x int)");
       before = DumpDatabase(dir.Dir());
     }
     try {

@@ -156,7 +156,7 @@ TEST_F(DataManagerTest, UnusableDatabasesSayWhy) {
        nullptr, 19808 & 0xFF, "is damaged \\(database disk image is malformed\\)", true},
       {"zero bytes", [&] { test::WriteFile(DbPath(), ""); }, nullptr, 0, "machines: 1", false},
       {"no SQLite database", [&] { test::WriteFile(DbPath(), std::string(4096, 'x')); }, nullptr,
-       19808 & 0xFF, "is no SQLite database \\(file is not a database\\)", true},
+       19808 & 0xFF, "is no SQLite database", true},
       {"read-only",
        [&] {
          // Root passes over file permissions: the start then runs without that right.
@@ -190,6 +190,38 @@ TEST_F(DataManagerTest, UnusableDatabasesSayWhy) {
         ::testing::ExitedWithCode(c.exitCode), c.shown);
     if (c.undo) c.undo();
     if (c.fileKept) EXPECT_EQ(test::ReadFile(DbPath()), before);
+  }
+}
+
+// A damaged file is refused at the connection (19808) and kept as it is (an
+// empty one holds nothing to keep: it is set up like a missing one, above).
+TEST_F(DataManagerTest, ADamagedFileEndsWith19808AndIsKept) {
+  { NewManager()->OpenAll(true); }
+  const std::string whole = test::ReadFile(DbPath());
+  ASSERT_GT(whole.size(), 4096u);
+  struct TCase {
+    const char* name;
+    std::string content;
+    const char* message;
+  };
+  const TCase cases[] = {
+      {"cut after its first page", whole.substr(0, 4096), "is truncated \\(4096 of "},
+      {"not SQLite", std::string(4096, 'x'), "is no SQLite database"},
+      {"shorter than a header", "SQLite format 3", "is no SQLite database"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFile(DbPath(), c.content);
+    EXPECT_EXIT(
+        {
+          ErrorSystem().OnDisplay = [](const std::string& text, THnxMessageLevel) {
+            fprintf(stderr, "SHOWN[%s]\n", text.c_str());
+            return mrOk;
+          };
+          NewManager()->ConnectDatabase();
+        },
+        ::testing::ExitedWithCode(19808 & 0xFF), c.message);
+    EXPECT_EQ(test::ReadFile(DbPath()), c.content);
   }
 }
 
