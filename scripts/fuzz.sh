@@ -4,7 +4,7 @@
 #
 #   scripts/fuzz.sh [-t seconds] [--ci] [--nice n] [--timeout s] [target...]
 #
-# Targets: csv datapacket ini filterparams xlsx xls (default: all).
+# Targets: csv datapacket ini filterparams xlsx xls komax (default: all).
 # -t        seconds per target (default 300; --ci: 10)
 # --ci      fuzz a throw-away copy of the kept inputs and fixtures only, and
 #           end with exit code 1 on any finding (used by scripts/test.sh)
@@ -39,7 +39,7 @@ while [ $# -gt 0 ]; do
     *) TARGETS+=("$1"); shift ;;
   esac
 done
-ALL_TARGETS=(csv datapacket ini filterparams xlsx xls)
+ALL_TARGETS=(csv datapacket ini filterparams xlsx xls komax)
 [ ${#TARGETS[@]} -eq 0 ] && TARGETS=("${ALL_TARGETS[@]}")
 if [ -z "$SECONDS_PER_TARGET" ]; then
   if [ $CI -eq 1 ]; then SECONDS_PER_TARGET=10; else SECONDS_PER_TARGET=300; fi
@@ -74,6 +74,14 @@ seed_corpus() {
     xls)
       cp -n "$data"/excel/*.xls "$dir/"
       "$BUILD/tests/fuzz/fuzz_seeds" xls "$dir" "$data"/excel/*.xls >/dev/null ;;
+    komax)
+      # The first byte picks the reader: 0 Alpha .idc, 1 WPCS .dds, 2 Kappa .job.
+      local i=0 file
+      for file in "$data"/alpha/*.IDC; do { printf 0; cat "$file"; } >"$dir/seed-idc-$((i++))"; done
+      for file in "$data"/wpcs/*/*.dds; do { printf 1; cat "$file"; } >"$dir/seed-dds-$((i++))"; done
+      for file in "$data"/conversion/golden/*.job "$data"/kappa/golden/*/job/*.job; do
+        { printf 2; cat "$file"; } >"$dir/seed-job-$((i++))"
+      done ;;
   esac
 }
 

@@ -28,8 +28,10 @@
 #include "foundation/hnx_inifile.h"
 #include "importers/excel_workbook.h"
 #include "importers/excel_xls.h"
+#include "importers/import_alpha.h"
 #include "importers/import_csv.h"
 #include "importers/import_excel.h"
+#include "importers/import_kappa.h"
 #include "migration/datapacket.h"
 #include "migration/migration_modules.h"
 #include "model/importplugin.h"
@@ -508,10 +510,60 @@ int FuzzXls(const uint8_t* data, size_t size) {
   return 0;
 }
 
+namespace {
+
+// Reads the whole file through the plug-in. A conversion error (a lead set
+// without number) and std::runtime_error (a file that cannot be read) are the
+// readers' answers to bad input; anything else escapes.
+template <class T>
+void ReadMachineFile(const std::string& file) {
+  try {
+    T plugin(file);
+    if (plugin.GetTableCount() != 1) return;
+    plugin.SetActiveTable(plugin.GetTableName(0));
+    plugin.SetHeaderRow(0);
+    int rows = 0;
+    for (plugin.First(); !plugin.Eof() && rows < 2000; plugin.Next(), ++rows)
+      for (int column = 0; column < plugin.GetColumnCount(); ++column) plugin.GetValue(column);
+  } catch (const EConvertError&) {
+  } catch (const std::runtime_error&) {
+  }
+}
+
+}  // namespace
+
+int FuzzKomaxFiles(const uint8_t* data, size_t size) {
+  PrepareFuzzing();
+  if (size == 0) return 0;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  switch (data[0] % 3) {
+    case 0: {
+      const std::string file = WorkPath("input.idc");
+      WriteBytes(file, input);
+      ReadMachineFile<TAlphaImport>(file);
+      break;
+    }
+    case 1: {
+      const std::string file = WorkPath("input.dds");
+      WriteBytes(file, input);
+      ReadMachineFile<TWPCSImport>(file);
+      break;
+    }
+    default: {
+      const std::string file = WorkPath("input.job");
+      WriteBytes(file, input);
+      ReadMachineFile<TKappaImport>(file);
+      break;
+    }
+  }
+  return 0;
+}
+
 const std::vector<TFuzzTarget>& FuzzTargets() {
   static const std::vector<TFuzzTarget> targets = {
       {"csv", &FuzzCsvImport},         {"datapacket", &FuzzDataPacket}, {"ini", &FuzzIniFile},
       {"filterparams", &FuzzFilterParams}, {"xlsx", &FuzzXlsx},         {"xls", &FuzzXls},
+      {"komax", &FuzzKomaxFiles},
   };
   return targets;
 }

@@ -50,6 +50,11 @@ int FuzzFilterParams(const uint8_t* data, size_t size);
 int FuzzXlsx(const uint8_t* data, size_t size);
 int FuzzXls(const uint8_t* data, size_t size);
 
+// Machine files read as wire lists. The first byte picks the reader (its
+// value modulo 3: the Alpha article file .idc, the WPCS article file .dds,
+// the Kappa job .job), the rest is the file; every row and column is read.
+int FuzzKomaxFiles(const uint8_t* data, size_t size);
+
 struct TFuzzTarget {
   const char* Name;  // the target's name: fuzz_<Name>, corpus folders <Name>
   TFuzzEntry Entry;
