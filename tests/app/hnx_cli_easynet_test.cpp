@@ -2,7 +2,6 @@
 // the built binary in its own HOME and data directory, as from a shell.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "conversion/example_db.h"
 #include "exporters/easynet_test_support.h"
 #include "model/importplugin.h"
+#include "app/cli_run_support.h"
 #include "test_support.h"
 
 namespace hnx {
@@ -25,13 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-const std::string kHnx = std::string(HNX_BINARY_DIR) + "/src/app/hnx";
 
-struct TResult {
-  int status = -1;  // as the shell sees it
-  std::string out;
-  std::string err;
-};
+using TResult = test::TCliRun;
 
 // A wire list in the columns of the example scheme "Beispiel" (Windows-1252).
 const std::string kWireList =
@@ -52,54 +47,15 @@ class HnxCliMachines : public ::testing::Test {
     out = root.str() + "/out/";
     common = root / "common";
     list = root / "liste.csv";
-    const std::string home = root / "home";
-    fs::create_directories(home);
-    env = {"HOME=" + home,
-           "HNX_DATABASEPATH=" + data,
-           "HNX_COMMON_DIR=" + common,
-           "HNX_REGISTRY_INI=" + (root / "registry.ini"),
-           "XDG_DATA_HOME=" + home + "/.local/share",
-           "XDG_CONFIG_HOME=" + home + "/.config",
-           "XDG_STATE_HOME=" + home + "/.local/state",
-           "TMPDIR=" + root.str(),
-           "PATH=/usr/bin:/bin",
-           "LC_ALL=C"};
+    env = test::CliEnvironment(root, data, common);
     test::WriteFile(data + "/hnx.ini", "[harnex]\r\nLanguageID=2057\r\n");
     test::WriteFile(list, kWireList);
     // The first start creates the settings database; the example settings follow.
-    ASSERT_EQ(Run({"-nogui"}).status, 2);
+    ASSERT_EQ(Run({"-nogui"}).exitStatus, 2);
     test::ApplyExampleSettings(data + "/hnx.sqb", out);
   }
 
-  TResult Run(const std::vector<std::string>& args) {
-    const std::string outFile = root / "stdout.txt";
-    const std::string errFile = root / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv{const_cast<char*>(kHnx.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, kHnx.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    TResult result;
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << kHnx;
-      return result;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    result.out = test::ReadFile(outFile);
-    result.err = test::ReadFile(errFile);
-    return result;
-  }
+  TResult Run(const std::vector<std::string>& args) { return test::RunHnx(args, env, root); }
 
   // The example machine becomes one of the given class.
   void UseMachine(const std::string& exportClass, int machineType) {
@@ -151,7 +107,7 @@ std::string WithoutDate(const std::string& order) {
 TEST_F(HnxCliMachines, EasyNetFilesFromTheCommandLine) {
   UseMachine("TExportEasyNetCC36", 7);
   const TResult run = Convert();
-  ASSERT_EQ(run.status, 0) << run.err << Log();
+  ASSERT_EQ(run.exitStatus, 0) << run.err << Log();
   std::map<std::string, std::string> files = OutFiles();
   ASSERT_EQ(files.size(), 4u);
   EXPECT_EQ(files["LISTE.articles.xml"], Golden("easynet/cli/LISTE.articles.xml"));
@@ -161,7 +117,7 @@ TEST_F(HnxCliMachines, EasyNetFilesFromTheCommandLine) {
   test::ExpectWellFormed({files.begin(), files.end()});
 
   // A second conversion appends its order and article.
-  ASSERT_EQ(Convert().status, 0);
+  ASSERT_EQ(Convert().exitStatus, 0);
   files = OutFiles();
   EXPECT_EQ(test::EasyNetDocuments(files["LISTE.orders.xml"]).size(), 2u);
   EXPECT_EQ(files["LISTE.articles.xml"], Golden("easynet/cli/LISTE.articles.xml") +
@@ -174,7 +130,7 @@ TEST_F(HnxCliMachines, AnArticleFileThatCannotBeWrittenEndsTheRunWithAnError) {
   UseMachine("TExportEasyNetCC36", 7);
   fs::create_directories(out + "LISTE.articles.xml");  // a folder in the file's place
   const TResult run = Convert();
-  EXPECT_EQ(run.status, 255) << run.err;
+  EXPECT_EQ(run.exitStatus, 255) << run.err;
   EXPECT_NE((run.err + Log()).find("LISTE.articles.xml"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(out + "LISTE.orders.xml"));
 }
@@ -188,7 +144,7 @@ TEST_F(HnxCliMachines, AnArticleFileThatCannotBeWrittenEndsTheRunWithAnError) {
 TEST_F(HnxCliMachines, MetznerFileFromTheCommandLine) {
   UseMachine("TExportMetznerAM1000", 9);
   const TResult run = Convert();
-  ASSERT_EQ(run.status, 0) << run.err << Log();
+  ASSERT_EQ(run.exitStatus, 0) << run.err << Log();
   const std::map<std::string, std::string> files = OutFiles();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files.begin()->first, "LISTE.csv");
@@ -228,7 +184,7 @@ class HnxCliHostile : public HnxCliMachines {
 TEST_F(HnxCliHostile, EasyNetFilesStayWellFormed) {
   UseMachine("TExportEasyNetCC36", 7);
   const TResult run = Convert();
-  ASSERT_EQ(run.status, 0) << run.err << Log();
+  ASSERT_EQ(run.exitStatus, 0) << run.err << Log();
   const std::map<std::string, std::string> files = OutFiles();
   ASSERT_TRUE(files.count("LISTE.articles.xml")) << run.err << Log();
   test::ExpectWellFormed({files.begin(), files.end()});
@@ -253,7 +209,7 @@ TEST_F(HnxCliHostile, EasyNetFilesStayWellFormed) {
 TEST_F(HnxCliHostile, MetznerLinesKeepTheirColumns) {
   UseMachine("TExportMetznerAM1000", 9);
   const TResult run = Convert();
-  ASSERT_EQ(run.status, 0) << run.err << Log();
+  ASSERT_EQ(run.exitStatus, 0) << run.err << Log();
   const std::map<std::string, std::string> files = OutFiles();
   ASSERT_EQ(files.size(), 1u);
   const std::string& bytes = files.begin()->second;
@@ -275,7 +231,7 @@ TEST_F(HnxCliHostile, MetznerLinesKeepTheirColumns) {
 
 TEST_F(HnxCliMachines, TheFormatsAreListed) {
   const TResult run = Run({"--list-formats"});
-  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.exitStatus, 0);
   const std::regex lines[] = {
       std::regex("\n  TExportEasyNetCC36 +application/xml_edk +Easy-Net files for CrimpCenter36\n"),
       std::regex("\n  TExportMetznerAM1000 +application/metzner-ascii +Metzner AM1000 files for CSV import\n"),

@@ -2,7 +2,6 @@
 // by the built hnx program in a HOME and data directory of its own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "conversion/example_db.h"
+#include "app/cli_run_support.h"
 #include "test_support.h"
 
 namespace hnx {
@@ -19,13 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kBinary = std::string(HNX_BINARY_DIR) + "/src/app/hnx";
 
-struct TRun {
-  int exitStatus = -1;  // as the shell sees it
-  std::string out;
-  std::string err;
-};
+using TRun = test::TCliRun;
 
 class HnxCliWpcs : public ::testing::Test {
  protected:
@@ -36,52 +31,11 @@ class HnxCliWpcs : public ::testing::Test {
   void SetUp() override {
     data = root / "data";
     wpcs = root.str() + "/wpcs/";
-    const std::string home = root / "home";
-    fs::create_directories(home);
-    env = {"HOME=" + home,
-           "HNX_DATABASEPATH=" + data,
-           "HNX_COMMON_DIR=" + (root / "common"),
-           "HNX_REGISTRY_INI=" + (root / "registry.ini"),
-           "XDG_DATA_HOME=" + home + "/.local/share",
-           "XDG_CONFIG_HOME=" + home + "/.config",
-           "XDG_STATE_HOME=" + home + "/.local/state",
-           "XDG_DOCUMENTS_DIR=" + home + "/Documents",
-           "XDG_DESKTOP_DIR=" + home + "/Desktop",
-           "TMPDIR=" + root.str(),
-           "PATH=/usr/bin:/bin",
-           "LC_ALL=C"};
+    env = test::CliEnvironment(root, data, root / "common");
     test::WriteFile(data + "/hnx.ini", "[harnex]\r\nLanguageID=2057\r\n");
   }
 
-  TRun Run(const std::vector<std::string>& args) {
-    const std::string outFile = root / "stdout.txt";
-    const std::string errFile = root / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv{const_cast<char*>(kBinary.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    TRun run;
-    const int rc = posix_spawn(&pid, kBinary.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << kBinary;
-      return run;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    run.out = test::ReadFile(outFile);
-    run.err = test::ReadFile(errFile);
-    return run;
-  }
+  TRun Run(const std::vector<std::string>& args) { return test::RunHnx(args, env, root); }
 
   void ChangeSettings(const std::string& sql) { test::ExecSqlFile(data + "/hnx.sqb", sql); }
 
