@@ -38,18 +38,24 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kDatabase = "hnx.sqb";
 constexpr const char* kScheme = "Kill";
 
-// Generation g of the scheme: g as its maximum sequence, 5 + g % 11 mappings
-// named "G<g>-<i>". A save that is cut in two shows as a count or a name of
-// another generation.
+// Generation g of the scheme: g as its maximum sequence, 40 + g % 11 mappings
+// named "G<g>-<i>-xxx…". A save that is cut in two shows as a count or a name of
+// another generation. A save spans several pages and the saving process caches
+// only two, so SQLite writes pages into the file before the commit: a kill then
+// lands inside a save often, not only in its last few writes (without the
+// journal this test fails within a second).
 int MappingsOf(int64_t g) {
-  return 5 + static_cast<int>(g % 11);
+  return 40 + static_cast<int>(g % 11);
 }
+const std::string kPadding(80, 'x');  // SRCFIELD holds 100 characters
+constexpr int kCachePages = 2;
 
 void SaveScheme(TDBConvertSchemes& schemes, int64_t g) {
   TFieldMap map;
   map.HeaderRow = 0;
   for (int i = 0; i < MappingsOf(g); ++i)
-    map.AddMapping("G" + std::to_string(g) + "-" + std::to_string(i), "CUTLENGTH", i);
+    map.AddMapping("G" + std::to_string(g) + "-" + std::to_string(i) + "-" + kPadding, "CUTLENGTH",
+                   i);
   TImportList job;
   TTextLayoutOptions print;
   schemes.SaveColumnMapAs(kScheme, MappingsOf(g), "TKappaExport", "test/table",
@@ -100,6 +106,10 @@ TStoredState ReadState(const std::string& dir) {
 [[noreturn]] void SaveUntilKilled(const std::string& dir, int report, int64_t generation) {
   try {
     auto db = test::OpenConnection(dir, kDatabase);
+    db->ExecSQL("pragma cache_size = " + std::to_string(kCachePages));
+    // A kill keeps what reached the kernel, so the syncs only slow the saves
+    // down here; the journal's order of writes is the same without them.
+    db->ExecSQL("pragma synchronous = off");
     TDBConvertSchemes schemes(*db);
     schemes.OpenModule(true);
     TDBMachines machines(*db);
