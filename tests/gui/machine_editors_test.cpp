@@ -218,6 +218,54 @@ TEST_F(MachineEditorsTest, ALockedDatabaseGivesItsMessageAndKeepsTheInput) {
   EXPECT_EQ(Stored("BaseDir", "Kappa 240"), example.root / "neu" + "/");
 }
 
+TEST_F(MachineEditorsTest, AccessRightsTheWirePatternAndDeletingInTheOverview) {
+  Machines().RecordSet().Edit();
+  {
+    TMachineEditor editor(Machines(), RegisteredMachineFormats());
+    TDlgOptions d(editor, Machines());
+    // Without one of the bits 0x49 the editor only shows the machine.
+    d.SetAccess(0x02);
+    EXPECT_FALSE(d.edMachineName->isEnabled());
+    EXPECT_FALSE(d.cbxExportFormat->isEnabled());
+    EXPECT_FALSE(d.findChild<QCheckBox*>("cbAllowSlit")->isEnabled());
+    EXPECT_FALSE(d.btOK->isEnabled());
+    d.SetAccess(0x08);
+    EXPECT_TRUE(d.edMachineName->isEnabled());
+    EXPECT_TRUE(d.findChild<QCheckBox*>("cbAllowSlit")->isEnabled());
+    EXPECT_FALSE(d.findChild<QCheckBox*>("cbNoJobFile")->isEnabled());  // still the format's rule
+    EXPECT_TRUE(d.btOK->isEnabled());
+
+    const auto chooseFile = TDlgOptions::ChooseFile;
+    TDlgOptions::ChooseFile = [&](QWidget*, const QString& title, const QString& start,
+                                  const QString& filter) {
+      EXPECT_EQ(title, "Selection of default job file (wire pattern)");
+      EXPECT_EQ(start.toStdString(), example.out + "job/");
+      EXPECT_EQ(filter, "Job (*.job);;all files (*)");
+      return QString("/srv/m.job");
+    };
+    d.btSearchDefWire->click();
+    TDlgOptions::ChooseFile = chooseFile;
+    EXPECT_EQ(d.edDefaultArticle->text(), "/srv/m.job");
+    editor.Cancel();
+  }
+  TDlgMachineList list(Machines());
+  list.SetAccess(0x02);
+  EXPECT_FALSE(list.btEdit->isEnabled());
+  list.SetAccess(Machines().GetAccessMask());
+  EXPECT_TRUE(list.btEdit->isEnabled());
+  // Ctrl+Del asks, then deletes the current machine ("Kappa 240"); the last one stays.
+  example.messages.confirm = mrYes;
+  const int64_t rows = Count();
+  ASSERT_EQ(rows, 2);
+  QTest::keyClick(list.dbGrid, Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_TRUE(example.messages.Contains("Really delete this machine?"));
+  EXPECT_EQ(Count(), 1);
+  EXPECT_EQ(Stored("MachineName", "Kappa 240"), "<none>");
+  QTest::keyClick(list.dbGrid, Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_TRUE(example.messages.Contains("The last machine cannot be deleted."));
+  EXPECT_EQ(Count(), 1);
+}
+
 TEST_F(MachineEditorsTest, TheMainWindowsActionsOpenTheEditors) {
   TMainForm form(*example.tasks);
   InstallMachineEditors(form);
