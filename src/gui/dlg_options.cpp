@@ -66,7 +66,7 @@ TDlgOptions::TDlgOptions(TMachineEditor& editor, const TDBMachines& machines, QW
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(pcOptions);
 
-  auto page = [this](const char* name) {
+  auto page = [](const char* name) {
     auto* w = new QWidget;
     w->setObjectName(name);
     return w;

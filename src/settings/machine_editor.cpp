@@ -48,11 +48,8 @@ bool IsOneOf(const std::vector<std::string>& texts, const std::string& text) {
   return false;
 }
 
-std::string Caption(const TMachineEditorField& field) {
-  // The check box of the subdirectory option shows a quoted backslash; a
-  // message names the field by its caption as the control shows it.
-  return Translate(field.Caption);
-}
+// A message names a field by its control's caption, in the user's language.
+std::string Caption(const TMachineEditorField& field) { return Translate(field.Caption); }
 
 }  // namespace
 
@@ -105,7 +102,7 @@ TMachineEditor::TMachineEditor(TDBMachines& machines, std::vector<TMachineFormat
         text = f.AsString();
         break;
       case K::Flag:
-        text = f.AsInteger() != 0 ? "1" : "0";
+        text.assign(1, f.AsInteger() != 0 ? '1' : '0');
         break;
       case K::Number:
       case K::WpcsVersion:
