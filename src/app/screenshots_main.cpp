@@ -7,6 +7,7 @@
 //   hnx_screenshots OUTDIR EXAMPLE_WIRE_LIST
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,8 @@
 #include "gui/dlg_convertsettings.h"
 #include "gui/dlg_dboverview.h"
 #include "gui/dlg_inputbox.h"
+#include "gui/dlg_machinelist.h"
+#include "gui/dlg_options.h"
 #include "gui/dlg_schemechoice.h"
 #include "gui/dlg_showwire.h"
 #include "gui/gui_support.h"
@@ -36,6 +39,8 @@
 #include "settings/app_datamanager.h"
 #include "settings/db_convertschemes.h"
 #include "settings/db_keyvaluelist.h"
+#include "settings/db_machines.h"
+#include "settings/machine_editor.h"
 
 namespace {
 
@@ -72,6 +77,37 @@ void ExampleWire(TImportWire& wire) {
   wire.SetColor("bl");
   wire.SetText(0, "L\xFC" "fter");
   wire.SetText(1, "Masse");
+}
+
+// The overview of machines, and every page the machine editor shows for the
+// example's Kappa machine and for it switched to a WPCS format (not saved).
+void MachineEditors(TMainForm& form, const char* suffix) {
+  TDBMachines& machines = *DataManager().Machines;
+  {
+    TDlgMachineList list(machines, &form);
+    list.SetAccess(machines.GetAccessMask());
+    Save(list, (std::string("dlg_machinelist") + suffix).c_str());
+  }
+  const char* pages[] = {"general", "options", "inkjet", "kappatear", "preprocessing"};
+  for (const bool wpcs : {false, true}) {
+    machines.RecordSet().Edit();
+    TMachineEditor editor(machines, RegisteredMachineFormats());
+    {
+      TDlgOptions options(editor, machines, &form);
+      options.SetAccess(machines.GetAccessMask());
+      if (wpcs)
+        for (int i = 0; i < options.cbxExportFormat->count(); ++i)
+          if (editor.Formats()[static_cast<size_t>(i)].ClassName == "TExportWPCSKappa")
+            options.cbxExportFormat->setCurrentIndex(i);
+      for (int page = 0; page < options.pcOptions->count(); ++page) {
+        if (!options.pcOptions->isTabVisible(page)) continue;
+        options.pcOptions->setCurrentIndex(page);
+        Save(options, (std::string("dlg_options_") + (wpcs ? "wpcs_" : "kappa_") + pages[page] +
+                       suffix).c_str());
+      }
+    }
+    editor.Cancel();
+  }
 }
 
 void Dialogs(TMainForm& form, const char* suffix) {
@@ -137,6 +173,8 @@ void Dialogs(TMainForm& form, const char* suffix) {
   DataManager().ConvertSchemes->GetAllSchemeNames(names);
   scheme.SetSchemes(names, "Beispiel");
   Save(scheme, name("dlg_schemechoice"));
+
+  MachineEditors(form, suffix);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "gui/dlg_convertsettings.h"
 #include "gui/dlg_dboverview.h"
 #include "gui/dlg_inputbox.h"
+#include "gui/dlg_machinelist.h"
 #include "gui/dlg_schemechoice.h"
 #include "gui/dlg_showwire.h"
 #include "gui/gui_icons.h"
@@ -903,6 +904,7 @@ int RunWindowedProgram(int argc, char** argv, const TWindowedOptions& options) {
     tasks.Interactive = true;
     {
       TMainForm form(tasks);
+      InstallMachineEditors(form);
       form.show();
       // The conversion's dialogs are made once the window is up, so it shows sooner.
       QTimer::singleShot(0, &form, [&form] {

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "foundation/hnx_exceptions.h"
 #include "foundation/hnx_fileutils.h"
+#include "foundation/hnx_format.h"
 #include "foundation/hnx_resourcestrings.h"
 #include "foundation/hnx_stringutils.h"
 #include "foundation/syslog.h"
@@ -84,6 +86,23 @@ void BindCodeField(TField& field, const std::vector<std::string>& texts, const c
     }
     throw std::runtime_error(refusal);
   };
+}
+
+// A database value as the record set holds it after loading: integers as
+// integers, texts cut to the field's size.
+TFieldValue AsLoaded(const TFieldDef& def, const TFieldValue& value) {
+  if (IsNullValue(value)) return value;
+  if (def.DataType == ftString) {
+    std::string text = ValueToText(value);
+    if (def.Size > 0 && text.size() > static_cast<size_t>(def.Size))
+      text.resize(static_cast<size_t>(def.Size));
+    return text;
+  }
+  if (const auto* i = std::get_if<int64_t>(&value)) return *i;
+  if (const auto* d = std::get_if<double>(&value)) return static_cast<int64_t>(std::llround(*d));
+  int number = 0;
+  if (TryStrToInt(std::get<std::string>(value), number)) return int64_t{number};
+  return value;
 }
 
 }  // namespace
@@ -224,6 +243,42 @@ void TDBMachines::dstAfterOpen(TRecordSet& ds) {
   LogLevelObj(llAlways, this,
               "Maschinentabelle war leer: Maschine \"" + ds.FieldByName("MachineName").AsString() +
                   "\" angelegt");
+}
+
+void TDBMachines::dpBeforeUpdateRecord(TRecordSetProvider::TDeltaRow& row, TUpdateKind kind) {
+  TDBAbstractSimple::dpBeforeUpdateRecord(row, kind);
+  const TRecordSet& set = RecordSet();
+  if (kind != ukInsert) {
+    TDBQuery query(Connection(), "select * from machines where MainID = :id");
+    query.SetParam("id", row.OldValue("MainID"));
+    query.Open();
+    bool same = !query.Eof();
+    for (int f = 0; same && f < set.FieldCount(); ++f) {
+      const TFieldDef& def = set.Field(f).Def();
+      const int column = query.FieldIndex(def.Name);
+      if (column < 0) continue;
+      same = AsLoaded(def, query.Value(column)) == AsLoaded(def, row.OldValue(def.Name));
+    }
+    if (!same)
+      throw EIDBError(this,
+                      Format(Translate("The machine \"%s\" was changed or deleted by another "
+                                       "program after it was loaded here. To keep both changes, "
+                                       "close the editor with Cancel, open the machine again and "
+                                       "repeat your input."),
+                             {ValueToText(row.OldValue("MachineName"))}),
+                      -1);
+  }
+  if (kind == ukDelete) return;
+  const std::string name = ValueToText(row.NewValue("MachineName"));
+  if (kind == ukModify &&
+      FoldTextCp1252(Trim(name)) == FoldTextCp1252(Trim(ValueToText(row.OldValue("MachineName")))))
+    return;
+  TDBQuery names(Connection(), "select MainID, MachineName from machines where MainID <> :id");
+  names.SetParam("id", row.NewValue("MainID"));
+  names.Open();
+  for (names.First(); !names.Eof(); names.Next())
+    if (FoldTextCp1252(Trim(ValueToText(names.Value(1)))) == FoldTextCp1252(Trim(name)))
+      throw EIDBError(this, Translate("The name is not unique!") + " (" + Trim(name) + ")", -1);
 }
 
 bool TDBMachines::FindMachine(const std::string& name) {

@@ -106,6 +106,14 @@ class TDBMachines : public TDBAbstractSimple {
 
   // The field list of the module (names, types, sizes).
   static std::vector<TFieldDef> FieldList();
+
+ protected:
+  // Inside the save's transaction, before a row is written: a changed or
+  // deleted row must still be in the database as it was loaded (another
+  // program may have saved it meanwhile), and a new or renamed machine must
+  // not take a name that another row has, ignoring case. Either refusal
+  // fails the save (error 1000) and rolls it back.
+  void dpBeforeUpdateRecord(TRecordSetProvider::TDeltaRow& row, TUpdateKind kind) override;
 };
 
 }  // namespace hnx
