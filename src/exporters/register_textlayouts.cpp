@@ -1,5 +1,6 @@
 #include "exporters/register_textlayouts.h"
 
+#include "exporters/textlayout_cswin.h"
 #include "exporters/textlayout_default.h"
 #include "exporters/textlayout_kappa.h"
 #include "exporters/textlayout_metzner.h"
@@ -16,7 +17,8 @@ void ForEachTextLayoutClass(TVisitor&& visit) {
   visit.template operator()<TKappaDefaultTextlayout>();
   visit.template operator()<TKappaFontSetter>();
   visit.template operator()<TTextlayoutWpcs>();
-  // TTextlayoutCswin and TTextlayoutCayman come here once they are built.
+  visit.template operator()<TTextlayoutCswin>();
+  // TTextlayoutCayman comes here once it is built.
   visit.template operator()<TTextlayoutMetznerAM1000>();
 }
 
