@@ -1,5 +1,6 @@
 #include "exporters/register_textlayouts.h"
 
+#include "exporters/textlayout_cayman.h"
 #include "exporters/textlayout_cswin.h"
 #include "exporters/textlayout_default.h"
 #include "exporters/textlayout_kappa.h"
@@ -18,7 +19,7 @@ void ForEachTextLayoutClass(TVisitor&& visit) {
   visit.template operator()<TKappaFontSetter>();
   visit.template operator()<TTextlayoutWpcs>();
   visit.template operator()<TTextlayoutCswin>();
-  // TTextlayoutCayman comes here once it is built.
+  visit.template operator()<TTextlayoutCayman>();
   visit.template operator()<TTextlayoutMetznerAM1000>();
 }
 

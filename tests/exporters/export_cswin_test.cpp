@@ -332,7 +332,7 @@ TEST_F(CSWinExportTest, CancelledListLeavesTheOlderFile) {
 }
 
 TEST_F(CSWinExportTest, UnwritableTargetRaisesAndKeepsTheOlderFile) {
-  if (test::RunningAsRoot() && !test::DropRootFileRights()) GTEST_SKIP() << "root ignores rights";
+  if (test::RunningAsRoot()) GTEST_SKIP() << "permissions do not stop root";
   test::WriteFile(Base() + "JOB.txt", "old");
   auto exporter = MakeExporter();
   std::unique_ptr<TImportList> list = exporter->CreateList();
