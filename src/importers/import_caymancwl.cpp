@@ -97,19 +97,19 @@ std::string TImportCaymanCWL::GetValue(int column) {
   if (wire != cachedWire_) {
     for (std::string& value : values_) value.clear();
     cachedWire_ = wire;
-    if (wire <= INT16_MAX) ReadWire(static_cast<int16_t>(wire));
+    // A server that fails while a wire is read leaves the rest of its values
+    // empty; the table goes on with the next row.
+    try {
+      if (wire <= INT16_MAX) ReadWire(static_cast<int16_t>(wire));
+    } catch (const std::exception& e) {
+      LogErrorObj(this, "Kabel " + std::to_string(wire + 1) + " nicht gelesen: " + e.what());
+    }
   }
   return values_[column];
 }
 
 void TImportCaymanCWL::ReadWire(int16_t index) {
-  ICaymanServer* server = nullptr;
-  try {
-    server = &cayman_->GetCaymanInterface();
-  } catch (const std::exception& e) {
-    LogErrorObj(this, e.what());
-    return;
-  }
+  ICaymanServer* server = &cayman_->GetCaymanInterface();
   std::string text;
   if (server->sWireIndGetName(index, text) == 0) values_[0] = text;
   double length = 0;

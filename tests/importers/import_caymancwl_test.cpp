@@ -130,6 +130,21 @@ TEST_F(CaymanCwlImportTest, ValuesAreReadOncePerWire) {
   EXPECT_EQ(script_.calls.size(), calls);
 }
 
+TEST_F(CaymanCwlImportTest, AServerFailingMidWireLeavesTheRestEmpty) {
+  test::TFakeCaymanWire wire;
+  wire.name = "W";
+  wire.length = 10;
+  wire.material = "M";
+  script_.wires = {wire, wire};
+  TImportCaymanCWL import("a.cwl");
+  ASSERT_TRUE(import.EnsureOpen());
+  script_.throwOn = "sWireIndGetLength";
+  EXPECT_EQ(Row(import, 1), (std::vector<std::string>{"W", "", "", "", "", "", "", "", "", "", "",
+                                                      "", "", "", "", "", "", ""}));
+  EXPECT_TRUE(Logged("Kabel 1 nicht gelesen: fake failure in sWireIndGetLength"));
+  EXPECT_EQ(Row(import, 2)[2], "M");
+}
+
 TEST_F(CaymanCwlImportTest, DecimalSeparatorOfTheProgramSettings) {
   FormatSettings().DecimalSeparator = ',';
   test::TFakeCaymanWire wire;
