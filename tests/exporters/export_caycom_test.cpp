@@ -244,6 +244,42 @@ TEST_F(CayComExportTest, EveryResultCodeIsNamedAndHandled) {
   EXPECT_NO_THROW(exporter->EndRun());
 }
 
+// Pairs of side texts: distances 20 and 20, widths 30 and 30, repeat
+// distances 40 and 40; s = 70, 210, 350 for n = 1, 2, 3. The count is the
+// seventh argument of the text area; a font text that is no number from 0 to
+// 99 sends font 7.
+TEST_F(CayComExportTest, PairCountAndFontNumberOfTheTextAreas) {
+  const struct {
+    double length;
+    int32_t repeatCount;
+    const char* font;
+    const char* area;  // the side-1 text area, or "" for none
+  } cases[] = {
+      {1000, 3, "5", "sWireInsertIJTextAreaEx(1, 20, \"S\", 1, 70, -1, 3, 1, 5, 0, 0, 0, 0, 0, 0)"},
+      {1000, 1, "99", "sWireInsertIJTextAreaEx(1, 20, \"S\", 1, 70, -1, 1, 1, 99, 0, 0, 0, 0, 0, 0)"},
+      {300, 3, "abc", "sWireInsertIJTextAreaEx(1, 20, \"S\", 1, 70, -1, 2, 1, 7, 0, 0, 0, 0, 0, 0)"},
+      {300, 3, "-1", "sWireInsertIJTextAreaEx(1, 20, \"S\", 1, 70, -1, 2, 1, 7, 0, 0, 0, 0, 0, 0)"},
+      {100, 3, "5", ""},  // free 60 < s = 70: no pair
+  };
+  auto exporter = MakeExporter();
+  exporter->StartRun();
+  std::unique_ptr<TImportList> list = exporter->CreateList();
+  exporter->WriteListData(*list);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " " + c.font);
+    TCayComWire& w = AddWire(*list);
+    w.SetArticleNo("W");
+    w.CutLength = c.length;
+    SetText(w, piSide1, "S", 20, 30, 40, c.repeatCount, c.font);
+    SetText(w, piSide2, "", 20, 30, 40, 1, "5");
+    const size_t before = script_.calls.size();
+    exporter->WriteWireData(w);
+    const std::vector<std::string> calls = CallsFrom(before);
+    EXPECT_EQ(calls.back(), *c.area ? c.area : "sWireSetBatch(-1)");
+  }
+  EXPECT_TRUE(Logged("No valid font, using default font size\"abc\" is not a valid integer value"));
+}
+
 TEST_F(CayComExportTest, ListStartStopsAtTheFirstFailingCall) {
   auto exporter = MakeExporter();
   exporter->StartRun();
