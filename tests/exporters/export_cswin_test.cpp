@@ -331,21 +331,27 @@ TEST_F(CSWinExportTest, CancelledListLeavesTheOlderFile) {
   EXPECT_TRUE(exporter->Lines().empty());
 }
 
-TEST_F(CSWinExportTest, UnwritableTargetRaisesAndKeepsTheOlderFile) {
-  if (test::RunningAsRoot()) GTEST_SKIP() << "permissions do not stop root";
-  test::WriteFile(Base() + "JOB.txt", "old");
+// A folder in the file's place: the write fails with the file's error, the
+// folder stays, and no temporary file is left behind.
+TEST_F(CSWinExportTest, AFileThatCannotBeWrittenRaisesAndLeavesNothing) {
+  fs::create_directories(Base() + "JOB.txt/inside");
   auto exporter = MakeExporter();
   std::unique_ptr<TImportList> list = exporter->CreateList();
   list->SetListName("JOB");
   auto wire = std::make_unique<TCSWinWire>(false, true);
   wire->CutLength = 10;
   list->AddWire(std::move(wire));
-  fs::permissions(Base(), fs::perms::owner_read | fs::perms::owner_exec);
   exporter->WriteListData(*list);
   exporter->WriteWireData(*list->Items(0));
   EXPECT_THROW(exporter->CloseList(*list), EFileWriteError);
-  fs::permissions(Base(), fs::perms::owner_all);
-  EXPECT_EQ(test::ReadFile(Base() + "JOB.txt"), "old");
+  EXPECT_TRUE(fs::is_directory(Base() + "JOB.txt/inside"));
+  EXPECT_TRUE(exporter->Lines().empty());
+  int entries = 0;
+  for (const auto& entry : fs::directory_iterator(Base())) {
+    ++entries;
+    EXPECT_EQ(entry.path().filename(), "JOB.txt");
+  }
+  EXPECT_EQ(entries, 1);
 }
 
 // ---------------------------------------------------------------------------
