@@ -6,6 +6,8 @@
 
 #include "conversion/data_archive.h"
 #include "conversion/setup.h"
+#include "exporters/export_caycom.h"
+#include "exporters/export_cswin.h"
 #include "exporters/export_excel.h"
 #include "exporters/export_kappa.h"
 #include "exporters/export_wpcs.h"
@@ -510,10 +512,12 @@ void TAppTasks::PassMachineSettings() {
     if (wpcs->Variant() != TExportWPCS::TVariant::Cdp)
       wpcs->SetTopWinFromMachine(machine_.TopWinBeyond14x);
   }
+  if (auto* cswin = dynamic_cast<TExportCSWin*>(converter_->ExportPlugin()))
+    cswin->AllowSubdirs = machine_.AllowSubdirs;
+  if (auto* cayman = dynamic_cast<TExportCayCom*>(converter_->ExportPlugin()))
+    cayman->AllowSlit = machine_.AllowSlit;
   auto* kappa = dynamic_cast<TKappaExport*>(converter_->ExportPlugin());
   if (!kappa) return;
-  // The CSWin and Cayman exporters get their machine values here as well
-  // once they are part of the build.
   kappa->AllowSlit = machine_.AllowSlit;
   kappa->AllowSubdirs = machine_.AllowSubdirs;
   kappa->AllowCommaFNames = machine_.AllowCommaFNames;

@@ -1,5 +1,7 @@
 #include "exporters/register_exporters.h"
 
+#include "exporters/export_caycom.h"
+#include "exporters/export_cswin.h"
 #include "exporters/export_easynet.h"
 #include "exporters/export_excel.h"
 #include "exporters/export_kappa.h"
@@ -17,7 +19,8 @@ void RegisterExportPlugins() {
   RegisterExportPlugin<TExportWPCSAlpha>();
   RegisterExportPlugin<TExportWPCSKappa>();
   RegisterExportPlugin<TExportWPCSCdp>();
-  // TExportCSWin and TExportCayCom come here once they are built.
+  RegisterExportPlugin<TExportCSWin>();
+  RegisterExportPlugin<TExportCayCom>();
   RegisterExportPlugin<TExportExcel>();
   RegisterExportPlugin<TExportEasyNetCC36>();
   RegisterExportPlugin<TExportMetznerAM1000>();
@@ -27,6 +30,8 @@ void UnregisterExportPlugins() {
   UnregisterExportPlugin<TExportMetznerAM1000>();
   UnregisterExportPlugin<TExportEasyNetCC36>();
   UnregisterExportPlugin<TExportExcel>();
+  UnregisterExportPlugin<TExportCayCom>();
+  UnregisterExportPlugin<TExportCSWin>();
   UnregisterExportPlugin<TExportWPCSCdp>();
   UnregisterExportPlugin<TExportWPCSKappa>();
   UnregisterExportPlugin<TExportWPCSAlpha>();

@@ -1,5 +1,7 @@
 #include "exporters/register_textlayouts.h"
 
+#include "exporters/textlayout_cayman.h"
+#include "exporters/textlayout_cswin.h"
 #include "exporters/textlayout_default.h"
 #include "exporters/textlayout_kappa.h"
 #include "exporters/textlayout_metzner.h"
@@ -16,7 +18,8 @@ void ForEachTextLayoutClass(TVisitor&& visit) {
   visit.template operator()<TKappaDefaultTextlayout>();
   visit.template operator()<TKappaFontSetter>();
   visit.template operator()<TTextlayoutWpcs>();
-  // TTextlayoutCswin and TTextlayoutCayman come here once they are built.
+  visit.template operator()<TTextlayoutCswin>();
+  visit.template operator()<TTextlayoutCayman>();
   visit.template operator()<TTextlayoutMetznerAM1000>();
 }
 

@@ -1,6 +1,7 @@
 #include "importers/register_importers.h"
 
 #include "importers/import_alpha.h"
+#include "importers/import_caymancwl.h"
 #include "importers/import_csv.h"
 #include "importers/import_excel.h"
 #include "importers/import_kappa.h"
@@ -15,6 +16,7 @@ void RegisterImportPlugins() {
   RegisterImportPlugin<TAlphaImport>();
   RegisterImportPlugin<TKappaImport>();
   RegisterImportPlugin<TWPCSImport>();
+  RegisterImportPlugin<TImportCaymanCWL>();
 }
 
 }  // namespace hnx

@@ -29,11 +29,33 @@ TEST_F(RegisterExportersTest, KappaMachinesInTheirPlaces) {
   const TExpected expected[] = {{"TKappa240", "KappaWin 240 - Files", 3},
                                 {"TKappa235", "KappaWin 235 - Files", 2},
                                 {"TKappa225", "KappaWin 225 - Files", 1}};
-  // The Kappa machines first, then the WPCS variants; the Excel workbooks
-  // take the place after the formats not built yet, EasyNet and Metzner
-  // follow them.
-  ASSERT_EQ(ExportPlugins().Count(), 9);
-  EXPECT_EQ(ExportPlugins().Item(6).Name, "TExportExcel");
+  // The Kappa machines first, then the WPCS variants, CSWin and Cayman, the
+  // Excel workbooks; EasyNet and Metzner follow them.
+  ASSERT_EQ(ExportPlugins().Count(), 11);
+  EXPECT_EQ(ExportPlugins().Item(8).Name, "TExportExcel");
+  const struct {
+    const char* name;
+    const char* format;
+    const char* description;
+    bool fileNameOptions, slitHead;
+  } cayman[] = {
+      {"TExportCSWin", "application/cswin-ascii", "Cayman CSWin files for ASCII import", true, false},
+      {"TExportCayCom", "application/cayman-com", "Cayman CWL file using COM interface", false, true},
+  };
+  for (int i = 0; i < 2; ++i) {
+    const TExportPluginClass& c = ExportPlugins().Item(6 + i);
+    EXPECT_EQ(c.Name, cayman[i].name);
+    EXPECT_EQ(c.GetFormat(), cayman[i].format);
+    EXPECT_EQ(c.GetDescription(), cayman[i].description);
+    const TExportCapabilities caps = c.Capabilities();
+    EXPECT_EQ(caps.MachineType, 8) << c.Name;
+    EXPECT_EQ(caps.AllowsFileNameOptions, cayman[i].fileNameOptions) << c.Name;
+    EXPECT_EQ(caps.SupportsSlitHead, cayman[i].slitHead) << c.Name;
+    EXPECT_FALSE(caps.UsesWirePattern || caps.SupportsListOverwrite || caps.SupportsWireOverwrite ||
+                 caps.IsWpcsFormat || caps.SupportsUtf8)
+        << c.Name;
+    EXPECT_EQ(PluginControl().CreateExportPlugin(c.Name, "J", false)->ClassName(), c.Name);
+  }
   const TExpected wpcs[] = {{"TExportWPCSAlpha", "Komax WPCS files for Alpha with TopWin", 4},
                             {"TExportWPCSKappa", "Komax WPCS files for Kappa with TopWin", 4},
                             {"TExportWPCSCdp", "Komax WPCS files for CDP-Import", 0}};
@@ -61,7 +83,7 @@ TEST_F(RegisterExportersTest, KappaMachinesInTheirPlaces) {
       {"TExportMetznerAM1000", "application/metzner-ascii", "Metzner AM1000 files for CSV import", 9},
   };
   for (int i = 0; i < 2; ++i) {
-    const TExportPluginClass& c = ExportPlugins().Item(7 + i);
+    const TExportPluginClass& c = ExportPlugins().Item(9 + i);
     EXPECT_EQ(c.Name, later[i].name);
     EXPECT_EQ(c.GetFormat(), later[i].format);
     EXPECT_EQ(c.GetDescription(), later[i].description);

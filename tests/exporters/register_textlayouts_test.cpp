@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "exporters/export_caycom.h"
+#include "exporters/export_cswin.h"
 #include "exporters/export_easynet.h"
 #include "exporters/export_kappa.h"
 #include "exporters/export_metzner.h"
@@ -43,10 +45,10 @@ TEST_F(RegisterTextLayoutsTest, KappaLayoutsInTheirOrder) {
   const int before = Filters().TextLayoutFilterCount();
   RegisterTextLayouts();
   RegisterTextLayouts();  // a second task module: no entry twice
-  ASSERT_EQ(Filters().TextLayoutFilterCount(), before + 4);
+  ASSERT_EQ(Filters().TextLayoutFilterCount(), before + 6);
   const TFilterClass& standard = Filters().TextLayoutFilter(before);
   const TFilterClass& fontSetter = Filters().TextLayoutFilter(before + 1);
-  const TFilterClass& metzner = Filters().TextLayoutFilter(before + 3);
+  const TFilterClass& metzner = Filters().TextLayoutFilter(before + 5);
   EXPECT_EQ(metzner.Name, "TTextlayoutMetznerAM1000");
   EXPECT_EQ(metzner.GetDescription(), "Metzner AM1000 marking texts");
   EXPECT_EQ(standard.Name, "TKappaDefaultTextlayout");
@@ -55,6 +57,10 @@ TEST_F(RegisterTextLayoutsTest, KappaLayoutsInTheirOrder) {
   EXPECT_EQ(fontSetter.GetDescription(), "Kappa: Inkjet font setting");
   EXPECT_EQ(Filters().TextLayoutFilter(before + 2).Name, "TTextlayoutWpcs");
   EXPECT_EQ(Filters().TextLayoutFilter(before + 2).GetDescription(), "WPCS print texts");
+  EXPECT_EQ(Filters().TextLayoutFilter(before + 3).Name, "TTextlayoutCswin");
+  EXPECT_EQ(Filters().TextLayoutFilter(before + 3).GetDescription(), "CSWin print texts");
+  EXPECT_EQ(Filters().TextLayoutFilter(before + 4).Name, "TTextlayoutCayman");
+  EXPECT_EQ(Filters().TextLayoutFilter(before + 4).GetDescription(), "Cayman print texts");
   EXPECT_EQ(TDefaultTextlayout::GetDescription(), "Default layout");
   // Created by name in any letter case, as schemes store it.
   std::unique_ptr<TImportFilter> filter = Filters().CreateFilter("tkappafontsetter");
@@ -72,13 +78,16 @@ TEST_F(RegisterTextLayoutsTest, TheLayoutOfAKappaExport) {
   TOtherExport other("J", false);
   TExportMetznerAM1000 metzner("J", false);
   TExportEasyNetCC36 easyNet("J", false);
+  TExportCSWin cswin("J", false);
+  TExportCayCom cayCom("J", false);
   const struct {
     const TExportPlugin* plugin;
     bool useStdLayout;
     const char* layout;
   } cases[] = {
       {&metzner, true, "TTextlayoutMetznerAM1000"}, {&metzner, false, "TTextlayoutMetznerAM1000"},
-      {&easyNet, true, ""},
+      {&easyNet, true, ""},                        {&cswin, true, "TTextlayoutCswin"},
+      {&cayCom, true, "TTextlayoutCayman"},
       {&k225, true, "TKappaDefaultTextlayout"}, {&k235, true, "TKappaDefaultTextlayout"},
       {&k240, true, "TKappaDefaultTextlayout"}, {&k225, false, "TKappaFontSetter"},
       {&k240, false, "TKappaFontSetter"},       {&other, true, ""},

@@ -89,12 +89,13 @@ TEST(TCSVImportClass, ClaimsCsvFilesOfPrintableText) {
 TEST(TCSVImportClass, RegisteredFirstAndChosenForPlainText) {
   RegisterImportPlugins();
   RegisterImportPlugins();  // again: the same registry
-  ASSERT_EQ(ImportPlugins().Count(), 5);
+  ASSERT_EQ(ImportPlugins().Count(), 6);
   EXPECT_EQ(ImportPlugins().Item(0).Name, "TCSVImport");
   EXPECT_EQ(ImportPlugins().Item(1).Name, "TExcelImport");
   EXPECT_EQ(ImportPlugins().Item(2).Name, "TAlphaImport");
   EXPECT_EQ(ImportPlugins().Item(3).Name, "TKappaImport");
   EXPECT_EQ(ImportPlugins().Item(4).Name, "TWPCSImport");
+  EXPECT_EQ(ImportPlugins().Item(5).Name, "TImportCaymanCWL");
 
   test::TempDir dir;
   test::WriteFile(dir / "list.csv", "Art;Len\r\n");
