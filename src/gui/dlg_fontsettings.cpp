@@ -66,7 +66,8 @@ TFrmFontSettings::TFrmFontSettings(QWidget* parent) : QGroupBox(parent), TFormAb
   for (int height : kPrintModeHeights) cbPMHeight->addItem(QString::number(height));
   label(5, "Print mode height", cbPMHeight);
   grid->setColumnStretch(1, 1);
-  FormCreate();
+  // Not FormCreate: the dialog it sits in has the F1 key and the scaling.
+  RetranslateUi();
   cbxPrtColor->setCurrentIndex(0);  // black
 }
 

@@ -240,10 +240,13 @@ TEST_F(EditorsTest, AFontAssignmentIsCreatedEditedAndDeletedThroughItsDialogs) {
       d->FFrmFontSettings->cbBold->setChecked(true);
       d->btOk->click();
     });
-    QTest::mouseDClick(l->gridDB->viewport(), Qt::LeftButton, {},
-                       l->gridDB->visualRect(l->GridModel()->index(l->GridModel()->CurrentRow(),
-                                                                   l->GridModel()->ColumnOfField("KeyValue")))
-                           .center());
+    const QPoint cell = l->gridDB
+                            ->visualRect(l->GridModel()->index(
+                                l->GridModel()->CurrentRow(), l->GridModel()->ColumnOfField("KeyValue")))
+                            .center();
+    // A double-click is a click and a second press.
+    QTest::mouseClick(l->gridDB->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(l->gridDB->viewport(), Qt::LeftButton, {}, cell);
     EXPECT_EQ(Count("fontsettings", "KeyValue = 'FLRY 0,35' and Bold = 1"), 1);
     EXPECT_EQ(Count("fontsettings"), before + 1);
 
@@ -348,7 +351,9 @@ TEST_F(EditorsTest, ASubstitutionListIsCreatedEditedAndItsEntriesDeleted) {
     // Cancel drops a changed comment and every change to the entries.
     editor.Then([&](TDlgKeyValuelistEditor* e) {
       ASSERT_EQ(e->EntriesModel()->rowCount(), 2);
-      EXPECT_EQ(e->EntriesModel()->index(0, e->EntriesModel()->ColumnOfField("aKey")).data(), "bl");
+      EXPECT_EQ(
+          e->EntriesModel()->index(0, e->EntriesModel()->ColumnOfField("aKey")).data().toString(),
+          "bl");
       example.messages.confirm = mrYes;
       e->DeleteEntry();
       setCell(e, 0, "aValue", "ROT");

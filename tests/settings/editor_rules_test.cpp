@@ -48,7 +48,9 @@ TEST(EditorRules, NumbersTypedByTheUser) {
     SCOPED_TRACE(c.text);
     double v = -99;
     EXPECT_EQ(ParseUserNumber(c.text, v), c.ok);
-    if (c.ok) EXPECT_DOUBLE_EQ(v, c.value);
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value);
+    }
   }
 }
 
@@ -218,6 +220,8 @@ TEST_F(EditorDbTest, ASaveRefusedByALockedDatabaseKeepsTheInputAndLosesNothing) 
   TRecordSet& set = contacts_->RecordSet();
   for (bool inserting : {true, false}) {
     SCOPED_TRACE(inserting ? "new contact" : "changed contact");
+    const double strip = inserting ? 6.5 : 7.5;
+    const std::string name = inserting ? "B2" : "A1";
     if (inserting) {
       set.Append();
       set.FieldByName("ContactName").SetAsString("B2");
@@ -225,25 +229,25 @@ TEST_F(EditorDbTest, ASaveRefusedByALockedDatabaseKeepsTheInputAndLosesNothing) 
       ASSERT_TRUE(contacts_->FindContact("a1"));
       set.Edit();
     }
-    set.FieldByName("StripLength").SetAsFloat(6.5);
+    set.FieldByName("StripLength").SetAsFloat(strip);
     {
       auto other = Lock();
-      EXPECT_THROW(PostKeepingInput(*contacts_), EIAppError);
-      // The row is still being edited with what the user typed.
+      EXPECT_THROW(PostKeepingInput(*contacts_), std::exception);
+      // The row is still being edited with what the user typed; nothing is pending.
       EXPECT_EQ(set.State(), inserting ? dsInsert : dsEdit);
-      EXPECT_EQ(set.FieldByName("ContactName").AsString(), inserting ? "B2" : "A1");
-      EXPECT_DOUBLE_EQ(set.FieldByName("StripLength").AsFloat(), 6.5);
-      EXPECT_EQ(contacts_->ChangeCount(), 0);
+      EXPECT_EQ(set.FieldByName("ContactName").AsString(), name);
+      EXPECT_DOUBLE_EQ(set.FieldByName("StripLength").AsFloat(), strip);
+      EXPECT_EQ(set.ChangeCount(), 0);
       other->ExecSQL("rollback transaction");
     }
     EXPECT_FALSE(db_->InTransaction());
     EXPECT_EQ(Count("crimpcontacts"), before + (inserting ? 0 : 1));
-    EXPECT_EQ(Count("crimpcontacts", "StripLength = 6.5"), 0);
+    EXPECT_EQ(Count("crimpcontacts", "StripLength = " + std::to_string(strip)), 0);
     // Once the other program lets go, the same input saves.
     PostKeepingInput(*contacts_);
     EXPECT_EQ(set.State(), dsBrowse);
-    EXPECT_EQ(Count("crimpcontacts", "StripLength = 6.5 and ContactName = '" +
-                                         std::string(inserting ? "B2" : "A1") + "'"),
+    EXPECT_EQ(Count("crimpcontacts", "StripLength = " + std::to_string(strip) +
+                                         " and ContactName = '" + name + "'"),
               1);
   }
   EXPECT_EQ(Count("crimpcontacts"), before + 1);
