@@ -105,6 +105,14 @@ void SettingsEditors(TMainForm& form, const char* suffix) {
   }
 
   TDBFontSettings& fonts = *DataManager().FontSettings;
+  // The example has no font assignments: two, in the temporary data directory.
+  if (!fonts.FontKeyExists("*")) fonts.WriteFontSettings("*", TFieldFontSettings());
+  if (!fonts.FontKeyExists("FLRY 0,35")) {
+    TFieldFontSettings small;
+    small.FontIndex = 2;
+    small.CharWidth = 250;
+    fonts.WriteFontSettings("FLRY 0,35", small);
+  }
   TDlgPrtFontSets fontList(&form);
   fontList.OnNewEntry = [](const std::string&, int64_t&) {};
   fontList.OnEditEntry = [] {};

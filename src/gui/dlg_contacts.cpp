@@ -138,6 +138,7 @@ TDlgContactList::TDlgContactList(QWidget* parent) : TDlgAbstractDBOverview(paren
   TrHint(btEdit, "Edit crimp contact");
   gridDB->setObjectName("DBGrid1");
   btNew->setObjectName("btNewCrimpContact");
+  resize(660, 426);  // room for the five columns and their titles
   RetranslateUi();  // the base made the form already
 }
 

@@ -78,7 +78,7 @@ void TDlgConvertSchemes::SetSchemes(TDBConvertSchemes& schemes) {
                   {{"TABLENAME", nullptr, 150},
                    {"HEADERROW", nullptr, 70},
                    {"TABLETYPE", nullptr, 150},
-                   {"EXPORTTYPE", nullptr, 150}});
+                   {"EXPORTTYPE", "Export type", 150}});
   SelectCurrentRow();
   UpdateButtons();
 }

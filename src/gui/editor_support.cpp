@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QVariant>
+#include <algorithm>
 #include <vector>
 
 #include "gui/recordset_model.h"
@@ -25,7 +26,9 @@ void ShowGridColumns(QTableView& grid, TRecordSetModel& model,
       const int from = header->visualIndex(c);
       if (from != visual) header->moveSection(from, visual);
       ++visual;
-      grid.setColumnWidth(c, column.Width);
+      // The title stays readable where the given width is too narrow for it.
+      const QString title = model.headerData(c, Qt::Horizontal).toString();
+      grid.setColumnWidth(c, std::max(column.Width, header->fontMetrics().horizontalAdvance(title) + 16));
     }
   };
   apply();
