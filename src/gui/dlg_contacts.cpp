@@ -87,11 +87,16 @@ TContactEditValues TDlgEdContacts::Values() const {
 
 QLineEdit* TDlgEdContacts::EditOf(int field) const {
   switch (field) {
-    case TContactEditValues::fnName: return edContactName;
-    case TContactEditValues::fnStripLength: return edStripLen;
-    case TContactEditValues::fnTearLength: return edTearLen;
-    case TContactEditValues::fnTextDistance: return edTextDist;
-    default: return nullptr;
+    case TContactEditValues::fnName:
+      return edContactName;
+    case TContactEditValues::fnStripLength:
+      return edStripLen;
+    case TContactEditValues::fnTearLength:
+      return edTearLen;
+    case TContactEditValues::fnTextDistance:
+      return edTextDist;
+    default:
+      return nullptr;
   }
 }
 
@@ -125,7 +130,8 @@ TContactEditResult TDlgEdContacts::Execute(TDBCrimpContact& contacts) {
 
 TContactEditResult EditContactInDialog(TDBCrimpContact& contacts, QWidget* parent) {
   static QPointer<TDlgEdContacts> dialog;
-  if (!dialog) dialog = new TDlgEdContacts(TFormAbstract::MainWindow() ? TFormAbstract::MainWindow() : parent);
+  if (!dialog)
+    dialog = new TDlgEdContacts(TFormAbstract::MainWindow() ? TFormAbstract::MainWindow() : parent);
   return dialog->Execute(contacts);
 }
 
@@ -139,7 +145,7 @@ TDlgContactList::TDlgContactList(QWidget* parent) : TDlgAbstractDBOverview(paren
   gridDB->setObjectName("DBGrid1");
   btNew->setObjectName("btNewCrimpContact");
   resize(660, 426);  // room for the five columns and their titles
-  RetranslateUi();  // the base made the form already
+  RetranslateUi();   // the base made the form already
 }
 
 void TDlgContactList::SetContacts(TDBCrimpContact& contacts) {
@@ -168,7 +174,8 @@ void ShowContactList(TContactTasks& tasks, TDBCrimpContact& contacts, QWidget* p
     if (!ShowInputBox(Translate("New crimp contact"), std::string(), Translate("New contact type"),
                       name, 255, nullptr, &dialog))
       return;
-    if (tasks.EditCrimpContact(name)) newId = contacts.RecordSet().FieldByName("MainID").AsInteger();
+    if (tasks.EditCrimpContact(name))
+      newId = contacts.RecordSet().FieldByName("MainID").AsInteger();
   };
   dialog.OnEditEntry = [&] {
     if (contacts.RecordSet().IsEmpty()) return;

@@ -25,8 +25,12 @@ TSchemeEditor& EditorSlot() {
 
 }  // namespace
 
-void SetSchemeEditor(TSchemeEditor editor) { EditorSlot() = std::move(editor); }
-const TSchemeEditor& SchemeEditor() { return EditorSlot(); }
+void SetSchemeEditor(TSchemeEditor editor) {
+  EditorSlot() = std::move(editor);
+}
+const TSchemeEditor& SchemeEditor() {
+  return EditorSlot();
+}
 
 TDlgConvertSchemes::TDlgConvertSchemes(QWidget* parent) : TDlgAbstract(parent) {
   setObjectName("DlgConvertSchemes");
@@ -61,15 +65,19 @@ TDlgConvertSchemes::TDlgConvertSchemes(QWidget* parent) : TDlgAbstract(parent) {
   FormCreate();
 }
 
-TDlgConvertSchemes::~TDlgConvertSchemes() { dbGridConvertSchemes->setModel(nullptr); }
+TDlgConvertSchemes::~TDlgConvertSchemes() {
+  dbGridConvertSchemes->setModel(nullptr);
+}
 
 void TDlgConvertSchemes::SetSchemes(TDBConvertSchemes& schemes) {
   dbGridConvertSchemes->setModel(nullptr);
   schemes_ = &schemes;
   model_ = std::make_unique<TRecordSetModel>(schemes.RecordSet());
   dbGridConvertSchemes->setModel(model_.get());
-  connect(model_.get(), &TRecordSetModel::CurrentRowChanged, this,
-          [this] { SelectCurrentRow(); UpdateButtons(); });
+  connect(model_.get(), &TRecordSetModel::CurrentRowChanged, this, [this] {
+    SelectCurrentRow();
+    UpdateButtons();
+  });
   connect(dbGridConvertSchemes->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
             if (current.isValid() && model_) model_->SetCurrentRow(current.row());

@@ -22,7 +22,8 @@ namespace hnx {
 
 // ------------------------------------------------------------ TFrmFontSettings
 
-TFrmFontSettings::TFrmFontSettings(QWidget* parent) : QGroupBox(parent), TFormAbstract(static_cast<QWidget&>(*this)) {
+TFrmFontSettings::TFrmFontSettings(QWidget* parent)
+    : QGroupBox(parent), TFormAbstract(static_cast<QWidget&>(*this)) {
   setObjectName("FrmFontSettings");
   TrText(this, "Font Options");
   auto* grid = new QGridLayout(this);
@@ -194,7 +195,8 @@ TDlgPrtFontSets::TDlgPrtFontSets(QWidget* parent) : TDlgAbstractDBOverview(paren
 
 void TDlgPrtFontSets::SetFonts(TDBFontSettings& fonts) {
   SetModule(&fonts);
-  ShowGridColumns(*gridDB, *GridModel(), {{"KeyValue", "keyvalue", 149}, {"FontId", "font id", 222}});
+  ShowGridColumns(*gridDB, *GridModel(),
+                  {{"KeyValue", "keyvalue", 149}, {"FontId", "font id", 222}});
 }
 
 // ------------------------------------------------------------ operations
@@ -203,7 +205,8 @@ bool EditFontAssignment(TDBFontSettings& fonts, const std::string& key, bool edi
                         QWidget* parent) {
   static QPointer<TDlgFontSettings> dialog;
   if (!dialog)
-    dialog = new TDlgFontSettings(TFormAbstract::MainWindow() ? TFormAbstract::MainWindow() : parent);
+    dialog =
+        new TDlgFontSettings(TFormAbstract::MainWindow() ? TFormAbstract::MainWindow() : parent);
   TFieldFontSettings settings;
   std::string shownKey = key;
   if (edit) {

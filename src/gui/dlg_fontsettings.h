@@ -86,8 +86,7 @@ class TDlgPrtFontSets : public TDlgAbstractDBOverview {
 // set, the current row's key and settings; otherwise a new assignment for
 // key (the key edit is then enabled only when key is empty). Answers
 // whether it was saved.
-bool EditFontAssignment(TDBFontSettings& fonts, const std::string& key, bool edit,
-                        QWidget* parent);
+bool EditFontAssignment(TDBFontSettings& fonts, const std::string& key, bool edit, QWidget* parent);
 // Message 11411 for a key without assignment and, on Yes, the editor.
 // Answers whether the user chose Yes.
 bool AskFontAssignment(TDBFontSettings& fonts, const std::string& key, QWidget* parent);

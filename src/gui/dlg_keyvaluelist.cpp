@@ -60,7 +60,9 @@ TDlgKeyValuelistEditor::TDlgKeyValuelistEditor(QWidget* parent) : TDlgAbstract(p
   FormCreate();
 }
 
-TDlgKeyValuelistEditor::~TDlgKeyValuelistEditor() { DBGrid1->setModel(nullptr); }
+TDlgKeyValuelistEditor::~TDlgKeyValuelistEditor() {
+  DBGrid1->setModel(nullptr);
+}
 
 void TDlgKeyValuelistEditor::Bind(TDBKeyvalueListInventory& lists, TDBKeyValueList& entries) {
   lists_ = &lists;

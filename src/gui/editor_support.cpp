@@ -28,7 +28,8 @@ void ShowGridColumns(QTableView& grid, TRecordSetModel& model,
       ++visual;
       // The title stays readable where the given width is too narrow for it.
       const QString title = model.headerData(c, Qt::Horizontal).toString();
-      grid.setColumnWidth(c, std::max(column.Width, header->fontMetrics().horizontalAdvance(title) + 16));
+      grid.setColumnWidth(
+          c, std::max(column.Width, header->fontMetrics().horizontalAdvance(title) + 16));
     }
   };
   apply();

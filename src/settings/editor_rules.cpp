@@ -34,8 +34,7 @@ const bool kRegistered = [] {
   es.RegisterMessage(kMsgDuplicateKey,
                      HNX_TEXT("The key \"%s\" appears more than once in the list."), mlError);
   es.RegisterMessage(kMsgDeleteEntry, HNX_TEXT("Delete this entry?"), mlConfirmation);
-  es.RegisterMessage(kMsgDeleteScheme, HNX_TEXT("Delete this conversion scheme?"),
-                     mlConfirmation);
+  es.RegisterMessage(kMsgDeleteScheme, HNX_TEXT("Delete this conversion scheme?"), mlConfirmation);
   return true;
 }();
 
@@ -54,9 +53,9 @@ TEditorCheck CheckLength(const std::string& text, const char* label, int field, 
   double value = 0;
   if (!ParseUserNumber(text, value)) return Refuse(kMsgNotANumber, {Translate(label)}, field);
   if (value < min || (max > min && value > max))
-    return Refuse(kMsgOutOfRange,
-                  {Translate(label), FloatToStr(min), max > min ? FloatToStr(max) : std::string("-")},
-                  field);
+    return Refuse(
+        kMsgOutOfRange,
+        {Translate(label), FloatToStr(min), max > min ? FloatToStr(max) : std::string("-")}, field);
   return {};
 }
 
@@ -128,13 +127,15 @@ TContactEditValues ReadContactValues(const TDBAbstract& contacts) {
 
 TFontFrameValues TFontFrameValues::FromSettings(const TFieldFontSettings& settings) {
   TFontFrameValues v;
-  v.FontIndex = settings.FontIndex >= 0 && settings.FontIndex < kFontCount ? settings.FontIndex : -1;
+  v.FontIndex =
+      settings.FontIndex >= 0 && settings.FontIndex < kFontCount ? settings.FontIndex : -1;
   v.Bold = settings.Bold;
   v.ColourIndex = settings.InkColour == 0 || settings.InkColour == 1 ? settings.InkColour : -1;
   v.CharWidth = FloatToStr(settings.CharWidth / 100.0);
-  v.QualityIndex = settings.PrintModeQuality >= 0 && settings.PrintModeQuality < kPrintModeQualityCount
-                       ? settings.PrintModeQuality
-                       : -1;
+  v.QualityIndex =
+      settings.PrintModeQuality >= 0 && settings.PrintModeQuality < kPrintModeQualityCount
+          ? settings.PrintModeQuality
+          : -1;
   v.HeightIndex = -1;
   for (int i = 0; i < kPrintModeHeightCount; ++i)
     if (kPrintModeHeights[i] == settings.PrintModeHeight) v.HeightIndex = i;
@@ -166,8 +167,9 @@ bool TFontFrameValues::Store(TFieldFontSettings& settings) const {
   settings.InkColour = ColourIndex;
   settings.CharWidth = static_cast<int>(std::lround(mm * 100));
   // The quality is the digit its item starts with.
-  settings.PrintModeQuality =
-      QualityIndex >= 0 && QualityIndex < kPrintModeQualityCount ? kPrintModeQualities[QualityIndex][0] - '0' : 0;
+  settings.PrintModeQuality = QualityIndex >= 0 && QualityIndex < kPrintModeQualityCount
+                                  ? kPrintModeQualities[QualityIndex][0] - '0'
+                                  : 0;
   settings.PrintModeHeight =
       HeightIndex >= 0 && HeightIndex < kPrintModeHeightCount ? kPrintModeHeights[HeightIndex] : 32;
   settings.Negative = Negative ? 1 : 0;

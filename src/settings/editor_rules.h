@@ -20,14 +20,16 @@ class TDBKeyValueList;
 class TDBKeyvalueListInventory;
 
 // Messages of the settings editors (unit 305).
-constexpr int32_t kMsgNotANumber = 30501;       // "Please enter a number for \"%s\"."
-constexpr int32_t kMsgRequiredField = 30502;    // "\"%s\" must not be empty."
-constexpr int32_t kMsgOutOfRange = 30503;       // "\"%s\" must be between %s and %s."
-constexpr int32_t kMsgSchemeNameTaken = 30504;  // "A conversion scheme named \"%s\" exists already."
-constexpr int32_t kMsgFontKeyTaken = 30505;   // "A font assignment for the key \"%s\" exists already."
-constexpr int32_t kMsgDuplicateKey = 30506;   // "The key \"%s\" appears more than once in the list."
-constexpr int32_t kMsgDeleteEntry = 30507;    // "Delete this entry?"
-constexpr int32_t kMsgDeleteScheme = 20601;     // "Delete this conversion scheme?"
+constexpr int32_t kMsgNotANumber = 30501;     // "Please enter a number for \"%s\"."
+constexpr int32_t kMsgRequiredField = 30502;  // "\"%s\" must not be empty."
+constexpr int32_t kMsgOutOfRange = 30503;     // "\"%s\" must be between %s and %s."
+constexpr int32_t kMsgSchemeNameTaken =
+    30504;  // "A conversion scheme named \"%s\" exists already."
+constexpr int32_t kMsgFontKeyTaken =
+    30505;  // "A font assignment for the key \"%s\" exists already."
+constexpr int32_t kMsgDuplicateKey = 30506;  // "The key \"%s\" appears more than once in the list."
+constexpr int32_t kMsgDeleteEntry = 30507;   // "Delete this entry?"
+constexpr int32_t kMsgDeleteScheme = 20601;  // "Delete this conversion scheme?"
 
 // What an editor refuses: the message and its arguments (none: accepted),
 // and which of the editor's fields is at fault (the dialog marks it).
@@ -107,8 +109,7 @@ TEditorCheck CheckNewFontKey(TDBFontSettings& fonts, const std::string& key);
 // A new list's name: not empty and free among the lists ignoring case
 // (message 11420, also for an empty name), then not longer than maxLength
 // (11421). The name is compared trimmed.
-TEditorCheck CheckListName(TDBKeyvalueListInventory& lists, const std::string& name,
-                           int maxLength);
+TEditorCheck CheckListName(TDBKeyvalueListInventory& lists, const std::string& name, int maxLength);
 
 // The entries of a list as the editor is about to save them: every key
 // given, no key twice (trimmed, ignoring case). Field: the position of

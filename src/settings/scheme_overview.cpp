@@ -81,8 +81,8 @@ TEditorCheck CheckSchemeName(TDBConvertSchemes& schemes, const std::string& name
   }
   if (static_cast<int>(trimmed.size()) > nameField.Size()) {
     check.Message = kMsgOutOfRange;
-    check.Args = {nameField.DisplayLabel(), "1", std::to_string(nameField.Size()) + " " +
-                                                     Translate("characters")};
+    check.Args = {nameField.DisplayLabel(), "1",
+                  std::to_string(nameField.Size()) + " " + Translate("characters")};
     return check;
   }
   const std::string folded = FoldTextCp1252(trimmed);

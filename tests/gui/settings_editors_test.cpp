@@ -2,6 +2,7 @@
 // the overview of conversion schemes, driven through their dialogs as a user
 // would: what they save, what they refuse, and what a locked database does.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,7 +12,6 @@
 #include <QTableView>
 #include <QTest>
 #include <deque>
-#include <sqlite3.h>
 
 #include "gui/dlg_contacts.h"
 #include "gui/dlg_convertschemes.h"
@@ -56,11 +56,14 @@ class Steps {
 
 class EditorsTest : public ::testing::Test {
  protected:
-  void SetUp() override { DataManager().Connection()->SetBusyTimeout(std::chrono::milliseconds(200)); }
+  void SetUp() override {
+    DataManager().Connection()->SetBusyTimeout(std::chrono::milliseconds(200));
+  }
   void TearDown() override { Unlock(); }
 
   int64_t Count(const std::string& table, const std::string& where = "1 = 1") {
-    auto q = DataManager().Connection()->CreateQuery("select count(*) from " + table + " where " + where);
+    auto q = DataManager().Connection()->CreateQuery("select count(*) from " + table + " where " +
+                                                     where);
     q->Open();
     return std::get<int64_t>(q->Value(0));
   }
@@ -92,7 +95,8 @@ TEST_F(EditorsTest, AContactIsCreatedEditedAndDeletedThroughItsDialogs) {
 
   list.Then([&](TDlgContactList* l) {
     EXPECT_EQ(l->windowTitle(), "Overview of crimp contacts");
-    EXPECT_EQ(l->GridModel()->headerData(l->GridModel()->ColumnOfField("TextDistance"), Qt::Horizontal)
+    EXPECT_EQ(l->GridModel()
+                  ->headerData(l->GridModel()->ColumnOfField("TextDistance"), Qt::Horizontal)
                   .toString(),
               "Text Distance from cut");
     EXPECT_TRUE(l->gridDB->isColumnHidden(l->GridModel()->ColumnOfField("MaterialID")));
@@ -122,8 +126,9 @@ TEST_F(EditorsTest, AContactIsCreatedEditedAndDeletedThroughItsDialogs) {
       e->btOK->click();
     });
     l->btNew->click();
-    EXPECT_EQ(Count("crimpcontacts", "ContactName = 'XK-99' and StripLength = 4.5 and "
-                                     "TextDistance = 25 and MachineAllowed = 1"),
+    EXPECT_EQ(Count("crimpcontacts",
+                    "ContactName = 'XK-99' and StripLength = 4.5 and "
+                    "TextDistance = 25 and MachineAllowed = 1"),
               1);
     EXPECT_EQ(l->GridModel()->rowCount(), before + 1);
 
@@ -227,8 +232,9 @@ TEST_F(EditorsTest, AFontAssignmentIsCreatedEditedAndDeletedThroughItsDialogs) {
       EXPECT_FALSE(d->isVisible());
     });
     l->btNew->click();
-    EXPECT_EQ(Count("fontsettings", "KeyValue = 'FLRY 0,35' and Width = 250 and Font = 2 and "
-                                    "PrintModeHeight = 11 and FontId = '7x5_n_250_sw'"),
+    EXPECT_EQ(Count("fontsettings",
+                    "KeyValue = 'FLRY 0,35' and Width = 250 and Font = 2 and "
+                    "PrintModeHeight = 11 and FontId = '7x5_n_250_sw'"),
               1);
 
     // Edit: the key stays.
@@ -240,10 +246,11 @@ TEST_F(EditorsTest, AFontAssignmentIsCreatedEditedAndDeletedThroughItsDialogs) {
       d->FFrmFontSettings->cbBold->setChecked(true);
       d->btOk->click();
     });
-    const QPoint cell = l->gridDB
-                            ->visualRect(l->GridModel()->index(
-                                l->GridModel()->CurrentRow(), l->GridModel()->ColumnOfField("KeyValue")))
-                            .center();
+    const QPoint cell =
+        l->gridDB
+            ->visualRect(l->GridModel()->index(l->GridModel()->CurrentRow(),
+                                               l->GridModel()->ColumnOfField("KeyValue")))
+            .center();
     // A double-click is a click and a second press.
     QTest::mouseClick(l->gridDB->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(l->gridDB->viewport(), Qt::LeftButton, {}, cell);
@@ -345,7 +352,8 @@ TEST_F(EditorsTest, ASubstitutionListIsCreatedEditedAndItsEntriesDeleted) {
     o->btEdit->click();
     const std::string id = std::to_string(lists.RecordSet().FieldByName("mainid").AsInteger());
     EXPECT_EQ(Count("keyvaluelist", "ParentID = " + id), 2);
-    EXPECT_EQ(Count("keyvaluelist", "ParentID = " + id + " and aKey = 'bl' and aValue = 'blau'"), 1);
+    EXPECT_EQ(Count("keyvaluelist", "ParentID = " + id + " and aKey = 'bl' and aValue = 'blau'"),
+              1);
     EXPECT_EQ(Count("keyvaluelistinventory", "ListComment = 'kurze Farben'"), 1);
 
     // Cancel drops a changed comment and every change to the entries.
@@ -383,9 +391,8 @@ TEST_F(EditorsTest, ASubstitutionListIsCreatedEditedAndItsEntriesDeleted) {
 TEST_F(EditorsTest, TheSchemeOverviewRenamesCopiesAndDeletes) {
   TDBConvertSchemes& schemes = *DataManager().ConvertSchemes;
   ASSERT_EQ(Count("convertschemes", "TABLENAME = 'Beispiel'"), 1);
-  const int64_t mappings =
-      Count("columnmappings",
-            "RefID = (select MainID from convertschemes where TABLENAME = 'Beispiel')");
+  const int64_t mappings = Count(
+      "columnmappings", "RefID = (select MainID from convertschemes where TABLENAME = 'Beispiel')");
   ASSERT_GT(mappings, 0);
   Steps<TDlgInputBox> input("DlgInputBox");
   Steps<TDlgConvertSchemes> overview("DlgConvertSchemes");
@@ -425,8 +432,7 @@ TEST_F(EditorsTest, TheSchemeOverviewRenamesCopiesAndDeletes) {
       box->btOK->click();
     });
     o->btCopy->click();
-    const std::string copyId =
-        "(select MainID from convertschemes where TABLENAME = 'Muster 2')";
+    const std::string copyId = "(select MainID from convertschemes where TABLENAME = 'Muster 2')";
     EXPECT_EQ(Count("columnmappings", "RefID = " + copyId), mappings);
     EXPECT_EQ(schemes.RecordSet().FieldByName("TABLENAME").AsString(), "Muster 2");
     EXPECT_EQ(o->dbGridConvertSchemes->currentIndex().row(), o->GridModel()->CurrentRow());
@@ -448,8 +454,9 @@ TEST_F(EditorsTest, TheSchemeOverviewRenamesCopiesAndDeletes) {
     EXPECT_TRUE(Shown("locked by another program"));
     Unlock();
     EXPECT_EQ(Count("convertschemes", "TABLENAME = 'Muster'"), 1);
-    EXPECT_EQ(Count("columnmappings", "RefID = (select MainID from convertschemes where "
-                                      "TABLENAME = 'Muster')"),
+    EXPECT_EQ(Count("columnmappings",
+                    "RefID = (select MainID from convertschemes where "
+                    "TABLENAME = 'Muster')"),
               mappings);
     o->btClose->click();
   });

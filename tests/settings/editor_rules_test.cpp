@@ -5,14 +5,13 @@
 #include "settings/editor_rules.h"
 
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
+#include "exporters/textlayout_options.h"
 #include "foundation/hnx_exceptions.h"
 #include "foundation/hnx_format.h"
-#include "model/mappings.h"
-#include "exporters/textlayout_options.h"
 #include "model/importwrapper.h"
+#include "model/mappings.h"
 #include "settings/db_columnmapping.h"
 #include "settings/db_convertschemes.h"
 #include "settings/db_crimpcontact.h"
@@ -40,9 +39,9 @@ TEST(EditorRules, NumbersTypedByTheUser) {
     bool ok;
     double value;
   } cases[] = {
-      {"2,5", true, 2.5}, {" 2.5 ", true, 2.5}, {"20", true, 20},   {"-1", true, -1},
-      {"", false, 0},     {"  ", false, 0},     {"abc", false, 0},  {"2,5 mm", false, 0},
-      {"0x10", false, 0}, {"inf", false, 0},    {"nan", false, 0},  {"1e999", false, 0},
+      {"2,5", true, 2.5}, {" 2.5 ", true, 2.5}, {"20", true, 20},  {"-1", true, -1},
+      {"", false, 0},     {"  ", false, 0},     {"abc", false, 0}, {"2,5 mm", false, 0},
+      {"0x10", false, 0}, {"inf", false, 0},    {"nan", false, 0}, {"1e999", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -136,7 +135,12 @@ TEST(EditorRules, AFontFrameThatFailsItsCheckStoresNothing) {
       {"negative width", [](F& f) { f.CharWidth = "-2"; }, kMsgOutOfRange, F::fnCharWidth},
       {"huge width", [](F& f) { f.CharWidth = "99999999"; }, kMsgOutOfRange, F::fnCharWidth},
       // The first failure is named: the font before the width.
-      {"both", [](F& f) { f.FontIndex = -1; f.CharWidth = ""; }, kMsgRequiredField, F::fnFont},
+      {"both",
+       [](F& f) {
+         f.FontIndex = -1;
+         f.CharWidth = "";
+       },
+       kMsgRequiredField, F::fnFont},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -246,8 +250,8 @@ TEST_F(EditorDbTest, ASaveRefusedByALockedDatabaseKeepsTheInputAndLosesNothing) 
     // Once the other program lets go, the same input saves.
     PostKeepingInput(*contacts_);
     EXPECT_EQ(set.State(), dsBrowse);
-    EXPECT_EQ(Count("crimpcontacts", "StripLength = " + std::to_string(strip) +
-                                         " and ContactName = '" + name + "'"),
+    EXPECT_EQ(Count("crimpcontacts",
+                    "StripLength = " + std::to_string(strip) + " and ContactName = '" + name + "'"),
               1);
   }
   EXPECT_EQ(Count("crimpcontacts"), before + 1);
