@@ -25,11 +25,15 @@
 #include "gui/dlg_about.h"
 #include "gui/dlg_askoverwrite.h"
 #include "gui/dlg_converterr.h"
+#include "gui/dlg_contacts.h"
+#include "gui/dlg_convertschemes.h"
 #include "gui/dlg_convertsettings.h"
 #include "gui/dlg_dboverview.h"
+#include "gui/dlg_fontsettings.h"
 #include "gui/dlg_inputbox.h"
 #include "gui/dlg_machinelist.h"
 #include "gui/dlg_options.h"
+#include "gui/dlg_keyvaluelist.h"
 #include "gui/dlg_schemechoice.h"
 #include "gui/dlg_showwire.h"
 #include "gui/gui_support.h"
@@ -38,6 +42,8 @@
 #include "model/importwrapper.h"
 #include "settings/app_datamanager.h"
 #include "settings/db_convertschemes.h"
+#include "settings/db_crimpcontact.h"
+#include "settings/db_fontsettings.h"
 #include "settings/db_keyvaluelist.h"
 #include "settings/db_machines.h"
 #include "settings/machine_editor.h"
@@ -110,6 +116,79 @@ void MachineEditors(TMainForm& form, const char* suffix) {
   }
 }
 
+// The editors of contacts, font assignments, substitution lists and schemes.
+void SettingsEditors(TMainForm& form, const char* suffix) {
+  auto name = [suffix](const char* base) {
+    static std::string buffer;
+    buffer = std::string(base) + suffix;
+    return buffer.c_str();
+  };
+  TDBCrimpContact& contacts = *DataManager().CrimpContacts;
+  TDlgContactList contactList(&form);
+  contactList.SetDeleteAllowed(true);
+  contactList.SetEditRights(0xFF);
+  contactList.OnNewEntry = [](const std::string&, int64_t&) {};
+  contactList.OnEditEntry = [] {};
+  contactList.SetContacts(contacts);
+  contactList.SetAccess(0xFF);
+  Save(contactList, name("dlg_contactlist"));
+  TDlgEdContacts contact(&form);
+  if (contacts.FindContact("AMP 925590")) {
+    contacts.RecordSet().Edit();
+    contact.Bind(contacts);
+    Save(contact, name("dlg_edcontacts"));
+    contacts.RecordSet().Cancel();
+  }
+
+  TDBFontSettings& fonts = *DataManager().FontSettings;
+  // The example has no font assignments: two, in the temporary data directory.
+  if (!fonts.FontKeyExists("*")) fonts.WriteFontSettings("*", TFieldFontSettings());
+  if (!fonts.FontKeyExists("FLRY 0,35")) {
+    TFieldFontSettings small;
+    small.FontIndex = 2;
+    small.CharWidth = 250;
+    fonts.WriteFontSettings("FLRY 0,35", small);
+  }
+  TDlgPrtFontSets fontList(&form);
+  fontList.OnNewEntry = [](const std::string&, int64_t&) {};
+  fontList.OnEditEntry = [] {};
+  fontList.SetEditRights(0xFF);
+  fontList.SetFonts(fonts);
+  fontList.SetAccess(0xFF);
+  Save(fontList, name("dlg_prtfontsets"));
+  TDlgFontSettings font(&form);
+  TFieldFontSettings settings;
+  settings.FontIndex = 2;
+  settings.CharWidth = 250;
+  settings.PrintModeQuality = 2;
+  settings.PrintModeHeight = 24;
+  font.Fill("FLRY 0,35", settings);
+  font.FFrmFontSettings->edCharWidth->setText("");
+  font.FFrmFontSettings->Validate();  // shows the red mark of a refused entry
+  Save(font, name("dlg_fontsettings"));
+
+  TDBKeyvalueListInventory& lists = *DataManager().KeyValueListInventory;
+  if (lists.FindList("Farben kurz")) {
+    TDBKeyValueList& entries = lists.GetEntries();
+    TDlgKeyValuelistEditor editor(&form);
+    editor.Bind(lists, entries);
+    for (const auto& [key, value] : {std::pair{"bl", "blau"}, {"gn", "gr\xFCn"}, {"rt", "rot"}}) {
+      editor.AppendEntry();
+      TRecordSetModel* m = editor.EntriesModel();
+      const int row = m->CurrentRow();
+      m->setData(m->index(row, m->ColumnOfField("aKey")), ToQt(key));
+      m->setData(m->index(row, m->ColumnOfField("aValue")), ToQt(value));
+    }
+    editor.edListComment->setText(ToQt("Farbk\xFCrzel der Kunden"));
+    Save(editor, name("dlg_keyvaluelisteditor"));
+    entries.CancelChanges();
+  }
+
+  TDlgConvertSchemes schemes(&form);
+  schemes.SetSchemes(*DataManager().ConvertSchemes);
+  Save(schemes, name("dlg_convertschemes"));
+}
+
 void Dialogs(TMainForm& form, const char* suffix) {
   auto name = [suffix](const char* base) {
     static std::string buffer;
@@ -175,6 +254,7 @@ void Dialogs(TMainForm& form, const char* suffix) {
   Save(scheme, name("dlg_schemechoice"));
 
   MachineEditors(form, suffix);
+  SettingsEditors(form, suffix);
 }
 
 }  // namespace

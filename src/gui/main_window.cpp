@@ -43,10 +43,12 @@
 #include "gui/dlg_dboverview.h"
 #include "gui/dlg_inputbox.h"
 #include "gui/dlg_machinelist.h"
+#include "gui/dlg_keyvaluelist.h"
 #include "gui/dlg_schemechoice.h"
 #include "gui/dlg_showwire.h"
 #include "gui/gui_icons.h"
 #include "gui/gui_support.h"
+#include "gui/settings_editors.h"
 #include "model/mappings.h"
 #include "platform/os_versioninfo.h"
 #include "settings/app_datamanager.h"
@@ -797,31 +799,10 @@ bool TMainForm::ShowManual(int context) {
 }
 
 void TMainForm::ShowKeyValueListInventory() {
-  TDBKeyvalueListInventory& lists = *DataManager().KeyValueListInventory;
-  auto onNew = [this, &lists](const std::string& proposed, int64_t& newId) {
-    std::string name = proposed;
-    const int maxLength = lists.RecordSet().FieldByName("ListName").Size();
-    auto validate = [&lists, maxLength](const std::string& text, bool& mayClose) {
-      const std::string trimmed = Trim(text);
-      if (trimmed.empty() || !lists.IsNameFree(trimmed)) {
-        ErrorSystem().DisplayMessageN(kMsgNameNotUnique);
-        mayClose = false;
-      } else if (static_cast<int>(trimmed.size()) > maxLength) {
-        ErrorSystem().DisplayMessageN(kMsgNameTooLong);
-        mayClose = false;
-      }
-    };
-    if (!ShowInputBox(Translate("Input"), std::string(), Translate("Please choose a unique name:"),
-                      name, 0, validate, this))
-      return;
-    newId = lists.NewEntry(Trim(name));
-  };
-  auto onEdit = [this] {
+  ShowSubstitutionLists(*DataManager().KeyValueListInventory, this, [this] {
     if (!Editors.EditKeyValueList) return NotAvailable("editor of substitution lists");
     Editors.EditKeyValueList();
-  };
-  ShowDBOverview(lists, 0xFF, Translate("Overview of substitution lists"), onNew, onEdit, 0xFF,
-                 false, this);
+  });
 }
 
 void TMainForm::ShowAboutBox() {
@@ -905,6 +886,7 @@ int RunWindowedProgram(int argc, char** argv, const TWindowedOptions& options) {
     {
       TMainForm form(tasks);
       InstallMachineEditors(form);
+      InstallSettingsEditors(form, tasks);
       form.show();
       // The conversion's dialogs are made once the window is up, so it shows sooner.
       QTimer::singleShot(0, &form, [&form] {

@@ -84,7 +84,18 @@ QVariant TRecordSetModel::headerData(int section, Qt::Orientation orientation, i
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section == CurrentRow() ? QStringLiteral("\u25B6") : QString();
   const int field = FieldOfColumn(section);
-  return field < 0 ? QVariant() : QVariant(ToQt(set_.Field(field).DisplayLabel()));
+  if (field < 0) return {};
+  for (const auto& [index, english] : titles_)
+    if (index == field) return Tr(english);
+  return ToQt(set_.Field(field).DisplayLabel());
+}
+
+void TRecordSetModel::SetColumnTitle(const std::string& fieldName, const char* english) {
+  const TField* field = set_.FindField(fieldName);
+  if (!field) return;
+  titles_.emplace_back(field->Index(), english);
+  const int column = ColumnOfField(fieldName);
+  if (column >= 0) emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 Qt::ItemFlags TRecordSetModel::flags(const QModelIndex& index) const {

@@ -20,6 +20,8 @@
 #include <QAbstractTableModel>
 #include <exception>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/recordset.h"
@@ -45,6 +47,9 @@ class TRecordSetModel : public QAbstractTableModel, private TRecordSetObserver {
   void SetCurrentRow(int row);
 
   std::function<void(const std::exception&)> OnEditError;
+  // A column title of its own instead of the field's display label (an
+  // English original, translated when shown; kept by pointer).
+  void SetColumnTitle(const std::string& fieldName, const char* english);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -66,6 +71,7 @@ class TRecordSetModel : public QAbstractTableModel, private TRecordSetObserver {
 
   TRecordSet& set_;
   std::vector<int> columns_;  // field index per column
+  std::vector<std::pair<int, const char*>> titles_;  // field index, English title
   int rows_ = 0;
   bool editable_ = false;
 };

@@ -49,7 +49,8 @@ bool TContactTasks::HandleWireContact(const std::string& name, bool alwaysAsk,
   }
   switch (OnEditContact(contacts_)) {
     case TContactEditResult::Save:
-      set.Post();
+      // The editor may have saved the row itself (so a refused save keeps it open).
+      if (set.State() == dsEdit || set.State() == dsInsert) set.Post();
       return true;
     case TContactEditResult::DontSave:
       if (!alwaysAsk) IgnoredContacts.Add(name);
@@ -61,6 +62,11 @@ bool TContactTasks::HandleWireContact(const std::string& name, bool alwaysAsk,
       set.Cancel();
       return found;
   }
+}
+
+bool TContactTasks::EditCrimpContact(const std::string& name) {
+  uint8_t unused = 0;
+  return HandleWireContact(Trim(name), true, unused);
 }
 
 void TContactTasks::ApplyContact(TImportWire& wire, bool rear) {

@@ -55,6 +55,10 @@ class TContactTasks {
   // True when the contact row is found (or just saved) and current;
   // resultCode becomes 5 when the user cancelled the editor.
   bool HandleWireContact(const std::string& name, bool alwaysAsk, uint8_t& resultCode);
+  // New or Edit of the contact overview: the editor on the contact of that
+  // name, a new row when there is none (names compared ignoring case).
+  // Answers whether the contact row is found (or saved) and current.
+  bool EditCrimpContact(const std::string& name);
   // The contact check of one wire: 0 go on, 5 stop the conversion.
   uint8_t ApplyWireContacts(TImportWire& wire);
   // The font check of one wire; always 0.

@@ -563,7 +563,7 @@ void TDBAbstractSimple::dpUpdateData(TRecordSet& set) {
   for (int i = 0; i < set.FieldCount(); ++i) {
     TFieldDef& def = set.Field(i).Def();
     const bool isKey = SameText(def.Name, id);
-    def.InWhere = isKey;
+    def.InWhere = isKey || (WhereAllFields && def.InUpdate);
     def.InKey = isKey;
     if (isKey) def.InUpdate = true;
   }

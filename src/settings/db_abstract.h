@@ -150,6 +150,10 @@ class TDBAbstractSimple : public TDBAbstract {
   explicit TDBAbstractSimple(TDBSQLiteConnection& connection);
 
   int64_t NextInsertID = -1;
+  // Updates and deletes name every stored value in their condition, not only
+  // the ID: a row that another program changed or deleted since it was read
+  // is refused ("changed by another user") instead of being overwritten.
+  bool WhereAllFields = false;
 
   std::string GetFieldName4ID() const override;
   void dpBeforeApplyUpdates() override;

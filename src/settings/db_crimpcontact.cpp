@@ -33,6 +33,8 @@ TDBCrimpContact::TDBCrimpContact(TDBSQLiteConnection& connection)
   SetFields(FieldList());
   RecordSet().SetKeyField("MainID");
   AutoApply = true;
+  // Two programs may edit these rows at once.
+  WhereAllFields = true;
 }
 
 void TDBCrimpContact::SetDefaults(TRecordSet& dataset) {
@@ -50,6 +52,10 @@ bool TDBCrimpContact::FindContact(const std::string& name) {
   const std::string key = Trim(name);
   if (key.empty()) return false;
   return byName_.Locate(key);
+}
+
+void TDBCrimpContact::GotoNearestKey(const std::string& text) {
+  RecordSet().Locate("ContactName", {text}, TLocateOptions{true, true});
 }
 
 std::string TDBCrimpContact::ContactName() const {

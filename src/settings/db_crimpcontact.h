@@ -20,6 +20,8 @@ class TDBCrimpContact : public TDBAbstractSimple {
   // Makes the contact of that name current: names compared ignoring case and
   // surrounding blanks. False for an empty name or an unknown contact.
   bool FindContact(const std::string& name);
+  // Moves to the first contact whose name begins with text (case ignored).
+  void GotoNearestKey(const std::string& text) override;
 
   // The values of the current contact.
   std::string ContactName() const;

@@ -27,6 +27,8 @@ TDBFontSettings::TDBFontSettings(TDBSQLiteConnection& connection)
   SetFields(FieldList());
   RecordSet().SetKeyField("MainID");
   AutoApply = true;
+  // Two programs may edit these rows at once.
+  WhereAllFields = true;
 }
 
 bool TDBFontSettings::IsTableCurrent(TDBSQLiteConnection& connection) const {
@@ -64,6 +66,10 @@ bool TDBFontSettings::FontKeyExists(const std::string& key) {
   const std::string trimmed = Trim(key);
   if (trimmed.empty()) return false;
   return byKey_.Locate(trimmed);
+}
+
+void TDBFontSettings::GotoNearestKey(const std::string& text) {
+  RecordSet().Locate("KeyValue", {text}, TLocateOptions{true, true});
 }
 
 bool TDBFontSettings::FindFontSettings(const std::string& key, TFieldFontSettings& settings) {

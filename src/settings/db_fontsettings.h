@@ -28,6 +28,8 @@ class TDBFontSettings : public TDBAbstractSimple {
   // Makes the assignment of that key current: keys compared trimmed and
   // ignoring case. False for an empty key.
   bool FontKeyExists(const std::string& key);
+  // Moves to the first assignment whose key begins with text (case ignored).
+  void GotoNearestKey(const std::string& text) override;
   bool FindFontSettings(const std::string& key, TFieldFontSettings& settings);
   // Stores the settings under the trimmed key (a new row when there is none)
   // and saves. Raises EIAppError for an empty key.

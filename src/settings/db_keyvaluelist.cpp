@@ -25,6 +25,8 @@ TDBKeyValueList::TDBKeyValueList(TDBSQLiteConnection& connection) : TDBAbstractS
   Provider().QueryText = "select * from keyvaluelist";
   SetFields(FieldList());
   RecordSet().SetKeyField("mainid");
+  // Two programs may edit these rows at once.
+  WhereAllFields = true;
   AutoApply = false;
 }
 
@@ -84,6 +86,8 @@ TDBKeyvalueListInventory::TDBKeyvalueListInventory(TDBSQLiteConnection& connecti
   Provider().QueryText = "select * from keyvaluelistinventory";
   SetFields(FieldList());
   RecordSet().SetKeyField("mainid");
+  // Two programs may edit these rows at once.
+  WhereAllFields = true;
   AutoApply = true;
 }
 

@@ -323,7 +323,8 @@ TEST_F(MainWindowTest, NewSubstitutionListNeedsAUniqueName) {
   ModalAnswer input(ForDialog("DlgInputBox", [&](QWidget* dialog) {
     auto* box = static_cast<TDlgInputBox*>(dialog);
     EXPECT_EQ(box->edValue->text(), "Neu");  // the search text is proposed
-    EXPECT_EQ(box->lbPrompt->text(), "Please choose a unique name:");
+    EXPECT_EQ(box->lbComment->text(), "Please choose a unique name:");
+    EXPECT_EQ(box->lbPrompt->text(), "Name of substitution list");
     for (; tried < names.size() && box->isVisible(); ++tried) {
       box->edValue->setText(QString::fromStdString(names[tried]));
       box->btOK->click();
