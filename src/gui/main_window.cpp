@@ -39,6 +39,7 @@
 #include "gui/dlg_about.h"
 #include "gui/dlg_askoverwrite.h"
 #include "gui/dlg_converterr.h"
+#include "gui/dlg_convertrules.h"
 #include "gui/dlg_convertsettings.h"
 #include "gui/dlg_dboverview.h"
 #include "gui/dlg_inputbox.h"
@@ -903,6 +904,8 @@ int RunWindowedProgram(int argc, char** argv, const TWindowedOptions& options) {
     tasks.Interactive = true;
     {
       TMainForm form(tasks);
+      // The conversion-scheme dialog answers when a conversion needs a scheme.
+      InstallSchemeDialog(tasks, &form);
       form.show();
       // The conversion's dialogs are made once the window is up, so it shows sooner.
       QTimer::singleShot(0, &form, [&form] {
