@@ -159,6 +159,8 @@ void SchemeDialogs(TAppTasks& tasks, QWidget& parent) {
     dialog.pcRules->setCurrentIndex(i);
     if (i == 1) dialog.frmHeadSelect->ClickRow(2);
     Save(dialog, tabs[i]);
+    // Back to the stored header row, so the assignment shows the scheme's captions.
+    if (i == 1) dialog.frmHeadSelect->ClickRow(0);
   }
   const char* const filters[][2] = {{"TFiltPostProcess", "dlg_kappapostproc"},
                                     {"TFiltPostProcessByLength", "dlg_twopostprocdevs"},

@@ -39,6 +39,7 @@ TFrmJobSetup::TFrmJobSetup(QWidget* parent) : QWidget(parent), TFormAbstract(sta
   edMaxSequence = new QLineEdit(this);
   edMaxSequence->setObjectName("edMaxSequence");
   edMaxSequence->setMaxLength(3);
+  edMaxSequence->setMaximumWidth(60);
   edMaxSequence->setValidator(new QIntValidator(0, 999, edMaxSequence));
   TrHint(edMaxSequence, "Maximum number of wires per sequence");
   lbMaxSequence = new QLabel(this);
@@ -47,6 +48,7 @@ TFrmJobSetup::TFrmJobSetup(QWidget* parent) : QWidget(parent), TFormAbstract(sta
   edNumInsulations = new QLineEdit(this);
   edNumInsulations->setObjectName("edNumInsulations");
   edNumInsulations->setMaxLength(3);
+  edNumInsulations->setMaximumWidth(60);
   edNumInsulations->setText("1");
   auto* insulationsLabel = new QLabel(this);
   TrText(insulationsLabel, "Number of insulations");

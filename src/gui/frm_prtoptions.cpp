@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -78,7 +79,7 @@ TFrmPrtOptions::TFrmPrtOptions(QWidget* parent) : QWidget(parent), TFormAbstract
   imgPrint1x = Picture(gbPositions, "imgPrint1x", "1 x", "Front and rear text: print once");
   imgPrint2x = Picture(gbPositions, "imgPrint2x", "2 x", "Front and rear text: print twice");
   imgPrint3x = Picture(gbPositions, "imgPrint3x", "3 x", "Front and rear text: print three times");
-  imgKeyPrintX = Picture(gbPositions, "imgKeyPrintX", QStringLiteral("\U0001F511"), "Use default printlayout");
+  imgKeyPrintX = Picture(gbPositions, "imgKeyPrintX", QString(), "Use default printlayout");
   auto* pg = new QGridLayout(gbPositions);
   const char* const labels[] = {"Distance of first text [mm]", "Distance between texts [mm]",
                                 "Distance of continuous texts [mm]"};
@@ -103,7 +104,7 @@ TFrmPrtOptions::TFrmPrtOptions(QWidget* parent) : QWidget(parent), TFormAbstract
                                "Check if printing positions are valid and delete invalid texts automatically");
   imgPositionCheckOff = Picture(gbCheck, "imgPositionCheckOff", "check: off",
                                 "Do not check if printing positions are valid");
-  imgKeyCheckPositions = Picture(gbCheck, "imgKeyCheckPositions", QStringLiteral("\U0001F511"), "Use default printlayout");
+  imgKeyCheckPositions = Picture(gbCheck, "imgKeyCheckPositions", QString(), "Use default printlayout");
   auto* cl = new QHBoxLayout(gbCheck);
   cl->addWidget(imgPositionCheckOn);
   cl->addWidget(imgPositionCheckOff);
@@ -112,9 +113,9 @@ TFrmPrtOptions::TFrmPrtOptions(QWidget* parent) : QWidget(parent), TFormAbstract
 
   auto* gbOrientation = new QGroupBox(this);
   TrText(gbOrientation, "Text Orientation");
-  cbFrontInv = Toggle(gbOrientation, "cbFrontInv", "Start 180°", "Rotate text on wire start by 180°");
-  cbRearInv = Toggle(gbOrientation, "cbRearInv", "End 180°", "Rotate text on wire end  by 180°");
-  cbContInv = Toggle(gbOrientation, "cbContInv", "Continuous 180°", "Rotate continuous text by 180°");
+  cbFrontInv = Toggle(gbOrientation, "cbFrontInv", "Start 180\xB0", "Rotate text on wire start by 180\xB0");
+  cbRearInv = Toggle(gbOrientation, "cbRearInv", "End 180\xB0", "Rotate text on wire end  by 180\xB0");
+  cbContInv = Toggle(gbOrientation, "cbContInv", "Continuous 180\xB0", "Rotate continuous text by 180\xB0");
   cbAlternate = Toggle(gbOrientation, "cbAlternate", "Alternating", "Print continuous text alternating");
   auto* ol = new QHBoxLayout(gbOrientation);
   for (QToolButton* b : {cbFrontInv, cbRearInv, cbContInv, cbAlternate}) ol->addWidget(b);
@@ -125,7 +126,7 @@ TFrmPrtOptions::TFrmPrtOptions(QWidget* parent) : QWidget(parent), TFormAbstract
   imgText2eqText1 = Picture(gbEndText, "imgText2eqText1", "end = begin",
                             "If there is no text on wire end use text of wire begin");
   imgText2neqText1 = Picture(gbEndText, "imgText2neqText1", "end empty", "Accept empty text at end of wire");
-  imgKeyText2eqText1 = Picture(gbEndText, "imgKeyText2eqText1", QStringLiteral("\U0001F511"), "Use default printlayout");
+  imgKeyText2eqText1 = Picture(gbEndText, "imgKeyText2eqText1", QString(), "Use default printlayout");
   auto* el = new QHBoxLayout(gbEndText);
   el->addWidget(imgText2eqText1);
   el->addWidget(imgText2neqText1);
@@ -171,6 +172,11 @@ TFrmPrtOptions::TFrmPrtOptions(QWidget* parent) : QWidget(parent), TFormAbstract
   layout->addWidget(gbCont, 4, 1);
   layout->setRowStretch(5, 1);
 
+  // The key pictures say that the standard layout decides these values.
+  for (QToolButton* key : {imgKeyPrintX, imgKeyText2eqText1, imgKeyCheckPositions}) {
+    key->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    key->setMinimumSize(36, 36);
+  }
   auto cycle = [this](QToolButton* picture, auto change) {
     connect(picture, &QToolButton::clicked, this, [this, change] {
       change(pictures_);
