@@ -27,7 +27,9 @@
 #include "gui/dlg_converterr.h"
 #include "gui/dlg_contacts.h"
 #include "gui/dlg_convertschemes.h"
+#include "gui/dlg_convertrules.h"
 #include "gui/dlg_convertsettings.h"
+#include "gui/dlg_filterparams.h"
 #include "gui/dlg_dboverview.h"
 #include "gui/dlg_fontsettings.h"
 #include "gui/dlg_inputbox.h"
@@ -257,6 +259,41 @@ void Dialogs(TMainForm& form, const char* suffix) {
   SettingsEditors(form, suffix);
 }
 
+// The conversion-scheme dialog on the example scheme, tab by tab, and the
+// settings dialog of every filter that has one.
+void SchemeDialogs(TAppTasks& tasks, QWidget& parent) {
+  TConverter& c = tasks.ConverterFor();
+  if (!c.ImportPlugin()) return;
+  std::string scheme = "Beispiel";
+  int32_t headerRow = -1;
+  TImportList* listTemplate = c.ExportPlugin() ? c.ExportPlugin()->ListTemplate.get() : nullptr;
+  const int32_t maxSequence = LoadScheme(*c.ImportPlugin(), *DataManager().ConvertSchemes, scheme, headerRow,
+                                         listTemplate, &tasks.PrintOptions(), c.FieldMap());
+  TDlgConvertRules dialog(&parent);
+  dialog.Setup(SchemeDialogContext(tasks), scheme, maxSequence);
+  const char* const tabs[] = {"dlg_convertrules_tables", "dlg_convertrules_header", "dlg_convertrules_assignment",
+                              "dlg_convertrules_filter", "dlg_convertrules_job", "dlg_convertrules_printing"};
+  for (int i = 0; i < 6; ++i) {
+    dialog.pcRules->setCurrentIndex(i);
+    if (i == 1) dialog.frmHeadSelect->ClickRow(2);
+    Save(dialog, tabs[i]);
+    // Back to the stored header row, so the assignment shows the scheme's captions.
+    if (i == 1) dialog.frmHeadSelect->ClickRow(0);
+  }
+  const char* const filters[][2] = {{"TFiltPostProcess", "dlg_kappapostproc"},
+                                    {"TFiltPostProcessByLength", "dlg_twopostprocdevs"},
+                                    {"TFiltKappaPSOpts", "dlg_kappapsmode"},
+                                    {"TFiltCombinedMaterialName", "dlg_filtcombinematerialname"},
+                                    {"TFiltCombineColumns", "dlg_filterparamscombinecolumns"}};
+  for (const auto& [className, file] : filters) {
+    std::unique_ptr<TDlgFilterParams> params = CreateFilterParamsDialog(className, &parent);
+    if (!params) continue;
+    params->LoadParams(std::string());
+    Save(*params, file);
+  }
+  c.FieldMap().Clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -297,6 +334,7 @@ int main(int argc, char** argv) {
     DataManager().KeyValueListInventory->NewEntry("Kontakte Kunde A");
     Save(form, "main_window");
     Dialogs(form, "");
+    SchemeDialogs(tasks, form);
     if (IsLanguageAvailable(1031)) {
       form.SetLanguage(1031);
       Save(form, "main_window_de");

@@ -39,6 +39,8 @@
 #include "gui/dlg_about.h"
 #include "gui/dlg_askoverwrite.h"
 #include "gui/dlg_converterr.h"
+#include "gui/dlg_convertrules.h"
+#include "gui/dlg_convertschemes.h"
 #include "gui/dlg_convertsettings.h"
 #include "gui/dlg_dboverview.h"
 #include "gui/dlg_inputbox.h"
@@ -887,6 +889,12 @@ int RunWindowedProgram(int argc, char** argv, const TWindowedOptions& options) {
       TMainForm form(tasks);
       InstallMachineEditors(form);
       InstallSettingsEditors(form, tasks);
+      // The conversion-scheme dialog answers when a conversion needs a scheme.
+      InstallSchemeDialog(tasks, &form);
+      // The scheme overview edits the scheme under its cursor in that dialog.
+      SetSchemeEditor([&tasks](TDBConvertSchemes& schemes, QWidget* parent) {
+        EditSchemeInDialog(tasks, schemes.RecordSet().FieldByName("TABLENAME").AsString(), parent);
+      });
       form.show();
       // The conversion's dialogs are made once the window is up, so it shows sooner.
       QTimer::singleShot(0, &form, [&form] {
@@ -902,6 +910,7 @@ int RunWindowedProgram(int argc, char** argv, const TWindowedOptions& options) {
         });
       if (options.Shown) options.Shown(form);
       code = app.exec();
+      SetSchemeEditor(nullptr);
     }
     // The setup saves the settings file when it goes.
   } catch (const SilentAbort&) {
