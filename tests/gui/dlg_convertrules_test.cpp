@@ -1,7 +1,8 @@
 // The conversion-scheme dialog over the example settings: a scheme built in
 // the window converts like the same scheme written by SQL, reopens with every
 // value as saved, and the dialog's refusals (name taken, no settings, a
-// cancelled filter dialog, Cancel) change nothing.
+// cancelled filter dialog, Cancel) change nothing. A first start gets from an
+// empty data directory to job files through the machine editor and this dialog.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -22,11 +23,15 @@
 #include "exporters/textlayout_options.h"
 #include "gui/dlg_convertrules.h"
 #include "gui/dlg_filterparams.h"
+#include "gui/dlg_machinelist.h"
+#include "gui/dlg_options.h"
 #include "gui/frm_jobsetup.h"
 #include "gui/frm_prtoptions.h"
 #include "gui/main_window.h"
 #include "gui_test_support.h"
 #include "settings/db_convertschemes.h"
+#include "settings/db_machines.h"
+#include "settings/machine_editor.h"
 
 namespace hnx {
 namespace {
@@ -70,80 +75,80 @@ void ClickUntilVisible(const std::vector<QToolButton*>& group, QToolButton* want
   ASSERT_TRUE(wanted->isVisibleTo(wanted->parentWidget())) << wanted->objectName().toStdString();
 }
 
+// Every step of the dialog as a user takes it, up to Save.
+void BuildScheme(TDlgConvertRules& d) {
+  EXPECT_EQ(d.frmTableSelect->lbHint->text(), "No suitable scheme selected");
+  EXPECT_FALSE(d.frmTableSelect->clbTables->isEnabled());  // CSV: one table
+  EXPECT_EQ(d.frmTableSelect->lbSeparator->text(), ";");
+
+  d.pcRules->setCurrentIndex(1);
+  QTableWidget* grid = d.frmHeadSelect->sgPreview;
+  EXPECT_EQ(grid->horizontalHeaderItem(27)->text(), "AA (27)");
+  EXPECT_EQ(grid->item(1, 1)->text(), "Article");
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 3)).center());
+  EXPECT_EQ(d.frmHeadSelect->lbNote->text(), "Note: New header, verify field assignments!");
+
+  d.pcRules->setCurrentIndex(2);
+  TFrmXColAssign* assign = d.frmColAssign;
+  for (const auto& [column, target] : kAssigned) {
+    const int row = assign->RowOf(target);
+    ASSERT_GE(row, 0) << target;
+    auto* combo = qobject_cast<QComboBox*>(assign->sgAssign->cellWidget(row, 1));
+    ASSERT_NE(combo, nullptr) << target;
+    ASSERT_EQ(combo->itemText(column + 1).toStdString(), kCaptions[column]);
+    combo->setCurrentIndex(column + 1);
+    emit combo->activated(column + 1);
+  }
+  EXPECT_EQ(assign->sgAssign->item(assign->RowOf("TEXTSIDE2"), 2)->text(), "N (14)");
+
+  d.pcRules->setCurrentIndex(3);
+  d.frmConvFilter->Selection(fsSplit)->SelectFilter("TSplitOnArticleChange");
+  TfrmFilterSelection* material = d.frmConvFilter->Selection(fsMaterialRules);
+  material->SelectFilter("TFiltCombinedMaterialName");
+  {
+    ModalAnswer params(ForDialog("DlgFiltCombineMaterialname", [](QWidget* w) {
+      w->findChild<QLineEdit*>("edSeparator")->setText("-");
+      w->findChild<QLineEdit*>("edDecimalSeparator")->setText(",");
+      w->findChild<QLineEdit*>("edDefaultWireType")->setText("FLRY");
+      w->findChild<QLineEdit*>("edTrailingZeros")->setText("1");
+      w->findChild<QPushButton*>("btOK")->click();
+    }));
+    material->btSettings->click();
+    EXPECT_EQ(params.Count(), 1);
+  }
+  EXPECT_EQ(material->Parameters(), kMaterialParams);
+
+  d.pcRules->setCurrentIndex(4);
+  TFrmJobSetup* job = d.frmJobSetup;
+  job->rbKind[kMultileadProduction]->click();
+  EXPECT_EQ(job->edMaxSequence->text(), "999");
+  job->edMaxSequence->setText("3");
+  job->cbStopOnSequence->setChecked(true);
+  job->rbMultiplier[0]->click();
+  job->edNumInsulations->setText("");
+  job->cbSlitWithStrip->setChecked(false);
+
+  d.pcRules->setCurrentIndex(5);
+  TFrmPrtOptions* p = d.frmPrtOptions;
+  p->btUseStandardLayout->setChecked(true);
+  p->edFrontPrint->setText("25");
+  p->edContPrint1->setText("30");
+  p->edContPrint2->setText("40");
+  ClickUntilVisible({p->imgPrint1x, p->imgPrint2x, p->imgPrint3x}, p->imgPrint2x);
+  ClickUntilVisible({p->imgText2eqText1, p->imgText2neqText1}, p->imgText2eqText1);
+  ClickUntilVisible({p->imgPositionCheckOn, p->imgPositionCheckOff}, p->imgPositionCheckOn);
+  ClickUntilVisible({p->imgDruckpositionen, p->imgDruckpositionenRelativ}, p->imgDruckpositionen);
+  ClickUntilVisible({p->imgText2_Text1_RL, p->imgText1plusText2_RL, p->imgText2plusText1_RL}, p->imgText1plusText2_RL);
+  ClickUntilVisible({p->imgText1_Text2_M, p->imgText1plusText2_M, p->imgText2plusText1_M}, p->imgText1_Text2_M);
+  p->edSepAE->setText("-");
+  for (QToolButton* b : {p->cbFrontInv, p->cbRearInv, p->cbContInv, p->cbAlternate}) b->setChecked(false);
+}
+
 class ConvertRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     source = example.root / "projekt.csv";
     test::WriteFile(source, ProjectList());
-  }
-
-  // Every step of the dialog as a user takes it, then Save as name.
-  static void BuildScheme(TDlgConvertRules& d) {
-    EXPECT_EQ(d.frmTableSelect->lbHint->text(), "No suitable scheme selected");
-    EXPECT_FALSE(d.frmTableSelect->clbTables->isEnabled());  // CSV: one table
-    EXPECT_EQ(d.frmTableSelect->lbSeparator->text(), ";");
-
-    d.pcRules->setCurrentIndex(1);
-    QTableWidget* grid = d.frmHeadSelect->sgPreview;
-    EXPECT_EQ(grid->horizontalHeaderItem(27)->text(), "AA (27)");
-    EXPECT_EQ(grid->item(1, 1)->text(), "Article");
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 3)).center());
-    EXPECT_EQ(d.frmHeadSelect->lbNote->text(), "Note: New header, verify field assignments!");
-
-    d.pcRules->setCurrentIndex(2);
-    TFrmXColAssign* assign = d.frmColAssign;
-    for (const auto& [column, target] : kAssigned) {
-      const int row = assign->RowOf(target);
-      ASSERT_GE(row, 0) << target;
-      auto* combo = qobject_cast<QComboBox*>(assign->sgAssign->cellWidget(row, 1));
-      ASSERT_NE(combo, nullptr) << target;
-      ASSERT_EQ(combo->itemText(column + 1).toStdString(), kCaptions[column]);
-      combo->setCurrentIndex(column + 1);
-      emit combo->activated(column + 1);
-    }
-    EXPECT_EQ(assign->sgAssign->item(assign->RowOf("TEXTSIDE2"), 2)->text(), "N (14)");
-
-    d.pcRules->setCurrentIndex(3);
-    d.frmConvFilter->Selection(fsSplit)->SelectFilter("TSplitOnArticleChange");
-    TfrmFilterSelection* material = d.frmConvFilter->Selection(fsMaterialRules);
-    material->SelectFilter("TFiltCombinedMaterialName");
-    {
-      ModalAnswer params(ForDialog("DlgFiltCombineMaterialname", [](QWidget* w) {
-        w->findChild<QLineEdit*>("edSeparator")->setText("-");
-        w->findChild<QLineEdit*>("edDecimalSeparator")->setText(",");
-        w->findChild<QLineEdit*>("edDefaultWireType")->setText("FLRY");
-        w->findChild<QLineEdit*>("edTrailingZeros")->setText("1");
-        w->findChild<QPushButton*>("btOK")->click();
-      }));
-      material->btSettings->click();
-      EXPECT_EQ(params.Count(), 1);
-    }
-    EXPECT_EQ(material->Parameters(), kMaterialParams);
-
-    d.pcRules->setCurrentIndex(4);
-    TFrmJobSetup* job = d.frmJobSetup;
-    job->rbKind[kMultileadProduction]->click();
-    EXPECT_EQ(job->edMaxSequence->text(), "999");
-    job->edMaxSequence->setText("3");
-    job->cbStopOnSequence->setChecked(true);
-    job->rbMultiplier[0]->click();
-    job->edNumInsulations->setText("");
-    job->cbSlitWithStrip->setChecked(false);
-
-    d.pcRules->setCurrentIndex(5);
-    TFrmPrtOptions* p = d.frmPrtOptions;
-    p->btUseStandardLayout->setChecked(true);
-    p->edFrontPrint->setText("25");
-    p->edContPrint1->setText("30");
-    p->edContPrint2->setText("40");
-    ClickUntilVisible({p->imgPrint1x, p->imgPrint2x, p->imgPrint3x}, p->imgPrint2x);
-    ClickUntilVisible({p->imgText2eqText1, p->imgText2neqText1}, p->imgText2eqText1);
-    ClickUntilVisible({p->imgPositionCheckOn, p->imgPositionCheckOff}, p->imgPositionCheckOn);
-    ClickUntilVisible({p->imgDruckpositionen, p->imgDruckpositionenRelativ}, p->imgDruckpositionen);
-    ClickUntilVisible({p->imgText2_Text1_RL, p->imgText1plusText2_RL, p->imgText2plusText1_RL}, p->imgText1plusText2_RL);
-    ClickUntilVisible({p->imgText1_Text2_M, p->imgText1plusText2_M, p->imgText2plusText1_M}, p->imgText1_Text2_M);
-    p->edSepAE->setText("-");
-    for (QToolButton* b : {p->cbFrontInv, p->cbRearInv, p->cbContInv, p->cbAlternate}) b->setChecked(false);
   }
 
   // The window converts the list; its scheme dialog builds and saves the scheme.
@@ -377,6 +382,74 @@ TEST_F(ConvertRulesTest, RefusalsAndCancelSaveNothing) {
   EXPECT_EQ(d.result(), mrCancel);
   DataManager().ConvertSchemes->GetAllSchemeNames(namesAfter);
   EXPECT_EQ(namesBefore, namesAfter);
+}
+
+// A first start with an empty data directory: the machine editor makes the
+// machine, the scheme dialog the scheme, and the command line converts with
+// both. No SQL is written on the way.
+TEST(FirstSetup, FromAnEmptyDataDirectoryToJobFilesThroughTheDialogs) {
+  test::TempDir root;
+  test::EnvGuard env;
+  test::RecordedMessages messages;
+  const std::string data = root / "data";
+  const std::string sued = root / "sued";
+  env.Set("HNX_DATABASEPATH", data);
+  env.Set("XDG_DESKTOP_DIR", root / "desktop");
+  test::WriteFile(data + "/hnx.ini", "[harnex]\r\nLanguageID=2057\r\nJustInstalled=0\r\n");
+  const std::string source = root / "projekt.csv";
+  test::WriteFile(source, ProjectList());
+  {
+    TProgramSetup setup("hnx");
+    TAppTasks tasks(setup);
+    tasks.Interactive = true;
+
+    int format = -1;
+    const auto formats = RegisteredMachineFormats();
+    for (size_t i = 0; i < formats.size(); ++i)
+      if (formats[i].ClassName == "TKappa240") format = static_cast<int>(i);
+    ASSERT_GE(format, 0);
+    ModalAnswer editor(ForDialog("DlgOptions", [&](QWidget* w) {
+      auto& d = *qobject_cast<TDlgOptions*>(w);
+      d.edMachineName->setText("Linie Sued");
+      d.cbxExportFormat->setCurrentIndex(format);
+      d.edBaseDir->setText(QString::fromStdString(sued));
+      d.btOK->click();
+    }));
+    ModalAnswer list(ForDialog("DlgMachineList", [](QWidget* w) {
+      auto& d = *qobject_cast<TDlgMachineList*>(w);
+      d.btNewMachine->click();
+      d.btClose->click();
+    }));
+    ShowMachineList(*DataManager().Machines);
+    ASSERT_EQ(editor.Count(), 1);
+    tasks.SelectMachine("Linie Sued");
+
+    QWidget parent;
+    ASSERT_TRUE(tasks.SetSourceFile(source));
+    ModalAnswer input(ForDialog("DlgInputBox", [](QWidget* w) {
+      w->findChild<QLineEdit*>("edValue")->setText("Projekt Sued");
+      w->findChild<QPushButton*>("btOK")->click();
+    }));
+    ModalAnswer rules(ForDialog("DlgConvertRules", [](QWidget* w) {
+      auto* d = static_cast<TDlgConvertRules*>(w);
+      BuildScheme(*d);
+      d->btSave->click();
+    }));
+    ASSERT_TRUE(EditSchemeInDialog(tasks, "", &parent));
+    EXPECT_EQ(rules.Count(), 1);
+    EXPECT_EQ(input.Count(), 1);
+  }  // the program ends; the database is closed
+
+  fs::create_directories(root / "common");
+  const auto cli = test::CliEnvironment(root, data, root / "common");
+  const test::TCliRun run = test::RunHnx(
+      {"-nogui", "-machine=Linie Sued", "-import=" + source, "-schema=Projekt Sued"}, cli, root);
+  EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+  ASSERT_TRUE(fs::exists(sued + "/job"));
+  int jobs = 0;
+  for (const auto& e : fs::directory_iterator(sued + "/job")) jobs += e.path().extension() == ".job";
+  EXPECT_GT(jobs, 1);  // split on article change
+  EXPECT_TRUE(fs::exists(sued + "/wire/FLRY-B-0_5-rt.wre"));
 }
 
 }  // namespace
