@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cli_run_support.h"
+#include "app/cli_machine_fixture.h"
 #include "conversion/example_db.h"
 #include "test_support.h"
 
@@ -18,62 +18,8 @@ namespace hnx {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TempDir;
 
-// A wire list in the columns of the example scheme "Beispiel" (Windows-1252).
-const std::string kWireList =
-    "Artikel;Pos;Bezeichnung;Material;Leitungstyp;Querschnitt;Farbe;L\xE4nge;Abisolierung "
-    "rechts;Abisolierung links;Kontakt rechts;Kontakt links;Text rechts;Text links;St\xFC"
-    "ckzahl\r\n"
-    "K&100;10;T\xFCr & Tor;FLRY-0,35-SW;FLRY-B;0,35;sw;1250,5;6;8;;;X1:3;Gr\xFCn <2>;2\r\n"
-    ";20;Masse;FLRY-0,5-RT;FLRY-B;0,5;rt;845;0;5;;;;;1\r\n";
-
-class HnxCliCayman : public ::testing::Test {
- protected:
-  TempDir root;
-  std::string data, out, common, list;
-  std::vector<std::string> env;
-
-  void SetUp() override {
-    data = root / "data";
-    out = root.str() + "/out/";
-    common = root / "common";
-    list = root / "liste.csv";
-    env = test::CliEnvironment(root, data, common);
-    test::WriteFile(data + "/hnx.ini", "[harnex]\r\nLanguageID=2057\r\n");
-    test::WriteFile(list, kWireList);
-    // The first start creates the settings database; the example settings follow.
-    ASSERT_EQ(Run({"-nogui"}).exitStatus, 2);
-    test::ApplyExampleSettings(data + "/hnx.sqb", out);
-  }
-
-  test::TCliRun Run(const std::vector<std::string>& args) { return test::RunHnx(args, env, root); }
-
-  void UseMachine(const std::string& exportClass) {
-    test::ExecSqlFile(data + "/hnx.sqb",
-                      "update machines set MachineName = 'M', ExportClass = '" + exportClass +
-                          "', MachineType = 8 where MachineName = 'Kappa 240'");
-  }
-
-  test::TCliRun Convert() {
-    return Run({"-nogui", "-machine=M", "-import=" + list, "-schema=Beispiel", "-numtotal=20",
-                "-numbatch=10"});
-  }
-
-  std::string Log() const {
-    const std::string file = common + "/hnx/hnx.log";
-    return fs::exists(file) ? test::ReadFile(file) : std::string();
-  }
-
-  std::map<std::string, std::string> OutFiles() const {
-    std::map<std::string, std::string> files;
-    if (!fs::exists(out)) return files;
-    for (const auto& entry : fs::directory_iterator(out))
-      if (entry.path().filename() != ".hnx-append.lock")
-        files[entry.path().filename().string()] = test::ReadFile(entry.path().string());
-    return files;
-  }
-};
+class HnxCliCayman : public test::TMachineRunFixture {};
 
 // The CSWin layout with the "*" font assignment of a new database (font
 // "5": number 5, no style; black ink: area I; pitch 200) and the scheme's
@@ -84,7 +30,7 @@ class HnxCliCayman : public ::testing::Test {
 //     switch on the quantity column.
 //  2: no article: the label "Masse"; right 0, left 5: 4; no texts.
 TEST_F(HnxCliCayman, CSWinFileFromTheCommandLine) {
-  UseMachine("TExportCSWin");
+  UseMachine("TExportCSWin", 8);
   const test::TCliRun run = Convert();
   ASSERT_EQ(run.exitStatus, 0) << run.err << Log();
   const std::map<std::string, std::string> files = OutFiles();
@@ -94,7 +40,7 @@ TEST_F(HnxCliCayman, CSWinFileFromTheCommandLine) {
 }
 
 TEST_F(HnxCliCayman, CaymanWithoutAServerStopsWithTheReasonAndWritesNothing) {
-  UseMachine("TExportCayCom");
+  UseMachine("TExportCayCom", 8);
   const test::TCliRun run = Convert();
   EXPECT_EQ(run.exitStatus, 255) << run.err;
   const std::string said = run.err + Log();

@@ -16,74 +16,18 @@
 #include "conversion/example_db.h"
 #include "exporters/easynet_test_support.h"
 #include "model/importplugin.h"
-#include "app/cli_run_support.h"
+#include "app/cli_machine_fixture.h"
 #include "test_support.h"
 
 namespace hnx {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TempDir;
-
 
 using TResult = test::TCliRun;
 
-// A wire list in the columns of the example scheme "Beispiel" (Windows-1252).
-const std::string kWireList =
-    "Artikel;Pos;Bezeichnung;Material;Leitungstyp;Querschnitt;Farbe;L\xE4nge;Abisolierung "
-    "rechts;Abisolierung links;Kontakt rechts;Kontakt links;Text rechts;Text links;St\xFC"
-    "ckzahl\r\n"
-    "K&100;10;T\xFCr & Tor;FLRY-0,35-SW;FLRY-B;0,35;sw;1250,5;6;8;;;X1:3;Gr\xFCn <2>;2\r\n"
-    ";20;Masse;FLRY-0,5-RT;FLRY-B;0,5;rt;845;0;5;;;;;1\r\n";
-
-class HnxCliMachines : public ::testing::Test {
+class HnxCliMachines : public test::TMachineRunFixture {
  protected:
-  TempDir root;
-  std::string data, out, common, list;
-  std::vector<std::string> env;
-
-  void SetUp() override {
-    data = root / "data";
-    out = root.str() + "/out/";
-    common = root / "common";
-    list = root / "liste.csv";
-    env = test::CliEnvironment(root, data, common);
-    test::WriteFile(data + "/hnx.ini", "[harnex]\r\nLanguageID=2057\r\n");
-    test::WriteFile(list, kWireList);
-    // The first start creates the settings database; the example settings follow.
-    ASSERT_EQ(Run({"-nogui"}).exitStatus, 2);
-    test::ApplyExampleSettings(data + "/hnx.sqb", out);
-  }
-
-  TResult Run(const std::vector<std::string>& args) { return test::RunHnx(args, env, root); }
-
-  // The example machine becomes one of the given class.
-  void UseMachine(const std::string& exportClass, int machineType) {
-    test::ExecSqlFile(data + "/hnx.sqb",
-                      "update machines set MachineName = 'M', ExportClass = '" + exportClass +
-                          "', MachineType = " + std::to_string(machineType) +
-                          " where MachineName = 'Kappa 240'");
-  }
-
-  TResult Convert() {
-    return Run({"-nogui", "-machine=M", "-import=" + list, "-schema=Beispiel", "-numtotal=20",
-                "-numbatch=10"});
-  }
-
-  std::string Log() const {
-    const std::string file = common + "/hnx/hnx.log";
-    return fs::exists(file) ? test::ReadFile(file) : std::string();
-  }
-
-  // The machine files, the append lock aside.
-  std::map<std::string, std::string> OutFiles() const {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(out))
-      if (entry.path().filename() != ".hnx-append.lock")
-        files[entry.path().filename().string()] = test::ReadFile(entry.path().string());
-    return files;
-  }
-
   static std::string Golden(const std::string& name) {
     return test::ReadFile(test::DataPath(name));
   }
@@ -169,7 +113,7 @@ class HnxCliHostile : public HnxCliMachines {
 
   void SetUp() override {
     HnxCliMachines::SetUp();
-    std::string csv = kWireList.substr(0, kWireList.find("\r\n") + 2);
+    std::string csv = test::kMachineRunWireList.substr(0, test::kMachineRunWireList.find("\r\n") + 2);
     int pos = 10;
     for (const std::string& v : Values())
       csv += v + ";" + std::to_string(pos++) + ";" + v + ";" + v + ";" + v + ";0,5;" + v +
