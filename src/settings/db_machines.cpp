@@ -252,11 +252,15 @@ void TDBMachines::dpBeforeUpdateRecord(TRecordSetProvider::TDeltaRow& row, TUpda
     TDBQuery query(Connection(), "select * from machines where MainID = :id");
     query.SetParam("id", row.OldValue("MainID"));
     query.Open();
+    // A change conflicts where this save writes a column that the other
+    // program changed too; the update writes only changed columns, so changes
+    // to other columns are kept on both sides. A delete needs the whole row.
     bool same = !query.Eof();
     for (int f = 0; same && f < set.FieldCount(); ++f) {
       const TFieldDef& def = set.Field(f).Def();
       const int column = query.FieldIndex(def.Name);
       if (column < 0) continue;
+      if (kind == ukModify && row.NewValue(def.Name) == row.OldValue(def.Name)) continue;
       same = AsLoaded(def, query.Value(column)) == AsLoaded(def, row.OldValue(def.Name));
     }
     if (!same)
