@@ -199,6 +199,7 @@ void TConverter::SetTextLayout(std::unique_ptr<TTextLayoutFilter> filter) {
 
 uint8_t TConverter::Run() {
   if (StartCheck() == rcStop) return rcStop;
+  const TLogBatch logBatch;  // a Detail line per wire: written in large pieces
   bool cancelled = false;
   try {
     ResetStatistics();

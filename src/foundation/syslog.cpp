@@ -1,6 +1,7 @@
 #include "foundation/syslog.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,7 +151,7 @@ void TLogFile::LogLocked(uint32_t level, std::string_view source, std::string_vi
   }
   const std::string line = FormatLine(level, source, true, text);
   DebugOutput(line);
-  WriteFormatted(line);
+  WriteFormatted(line, (level & (llDetail | llInfo)) == 0);
   lastText_.assign(text);
   lastSource_.assign(source);
 }
@@ -186,15 +187,57 @@ std::string TLogFile::FormatLine(uint32_t level, std::string_view source, bool a
   return line;
 }
 
-void TLogFile::WriteFormatted(const std::string& line) {
+void TLogFile::WriteFormatted(const std::string& line, bool urgent) {
   if (!active_ || fd_ < 0) {
     pending_.push_back(line);
+    return;
+  }
+  if (batchDepth_ > 0 || !unwritten_.empty()) {
+    if (unwritten_.empty()) unwritten_.reserve(kBatchBytes + 4096);
+    unwritten_ += line;
+    if (batchDepth_ == 0 || urgent || unwritten_.size() >= kBatchBytes ||
+        std::chrono::steady_clock::now() - lastFlush_ >= kBatchMaxAge)
+      FlushLocked();
     return;
   }
   int err = 0;
   if (!WriteAll(fd_, line, err)) {
     DebugOutput("Exception in Append2LogFile \"" + line + "\":" + SystemErrorText(err) + "\n");
   }
+}
+
+void TLogFile::FlushLocked() {
+  lastFlush_ = std::chrono::steady_clock::now();
+  if (unwritten_.empty() || fd_ < 0) return;
+  int err = 0;
+  // Whole lines in one call: another process's lines land before or after them.
+  if (!WriteAll(fd_, unwritten_, err))
+    DebugOutput("Exception in Append2LogFile: " + SystemErrorText(err) + "\n");
+  unwritten_.clear();
+}
+
+void TLogFile::Flush() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  FlushLocked();
+}
+
+void TLogFile::BeginBatch() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (batchDepth_++ == 0) lastFlush_ = std::chrono::steady_clock::now();
+}
+
+void TLogFile::EndBatch() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (batchDepth_ > 0 && --batchDepth_ == 0) FlushLocked();
+}
+
+TLogBatch::TLogBatch() : log_(LogFile()) {
+  if (log_) log_->BeginBatch();
+}
+
+TLogBatch::~TLogBatch() {
+  // The log may have been replaced meanwhile (tests); only the one begun ends.
+  if (log_ && LogFile() == log_) log_->EndBatch();
 }
 
 void TLogFile::DebugOutput(std::string_view text) const {
@@ -215,6 +258,7 @@ std::string TLogFile::DefaultFileName() {
 
 void TLogFile::Open() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
+  FlushLocked();
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
@@ -265,6 +309,7 @@ void TLogFile::Open() {
 
 void TLogFile::Close() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
+  FlushLocked();
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
@@ -349,6 +394,13 @@ TLogFile& CreateLogFile() {
     std::lock_guard<std::mutex> guard(lifetimeLock);
     if (TLogFile* log = theLog.load()) return *log;
     theLog.store(new TLogFile(), std::memory_order_release);
+    // A child of fork() must not write the parent's collected lines a second
+    // time: they are written before the fork.
+    static const bool forkHandler = [] {
+      pthread_atfork([] { if (TLogFile* log = LogFile()) log->Flush(); }, nullptr, nullptr);
+      return true;
+    }();
+    (void)forkHandler;
   }
   LogUnitInit("syslog (Done)");
   return *LogFile();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -72,6 +73,18 @@ class TLogFile {
   // Lines held while the file is not open (copy, for tests and diagnostics).
   std::vector<std::string> PendingLines() const;
 
+  // Between BeginBatch and EndBatch (nested calls count) lines are collected
+  // and written in large pieces: when a warning, error or Always line comes,
+  // when the buffer is full, when the last write is kBatchMaxAge old, and at
+  // EndBatch, Close and Flush. A run of many Detail lines (one per wire) so
+  // costs a write call per buffer, not per line; a process killed meanwhile
+  // loses at most the Detail and Info lines of that last fraction of a second.
+  void BeginBatch();
+  void EndBatch();
+  void Flush();
+  static constexpr size_t kBatchBytes = 64 * 1024;
+  static constexpr std::chrono::milliseconds kBatchMaxAge{200};
+
  private:
   friend void LogEnter(std::string_view);
   friend void LogLeave(std::string_view);
@@ -79,7 +92,9 @@ class TLogFile {
   void ChangeIndentation(int delta);
   // Log() after the mask test, with the lock held.
   void LogLocked(uint32_t level, std::string_view source, std::string_view text);
-  void WriteFormatted(const std::string& line);
+  // urgent: written at once even inside a batch.
+  void WriteFormatted(const std::string& line, bool urgent = true);
+  void FlushLocked();
   void DebugOutput(std::string_view text) const;
   std::string DefaultFileName();
 
@@ -96,6 +111,21 @@ class TLogFile {
   std::string lastText_;
   std::string lastSource_;
   int repeatCount_ = 0;
+  int batchDepth_ = 0;
+  std::string unwritten_;  // collected lines of a batch
+  std::chrono::steady_clock::time_point lastFlush_;
+};
+
+// Batches the log's lines for its lifetime (see TLogFile::BeginBatch).
+class TLogBatch {
+ public:
+  TLogBatch();
+  ~TLogBatch();
+  TLogBatch(const TLogBatch&) = delete;
+  TLogBatch& operator=(const TLogBatch&) = delete;
+
+ private:
+  TLogFile* log_;
 };
 
 // The one log; nullptr when none exists (before creation or after ReleaseLogFile).

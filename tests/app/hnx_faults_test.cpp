@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -190,19 +191,27 @@ TEST_F(HnxFaults, KilledRunsLeaveOnlyWholeMachineFiles) {
     if (name.rfind("job/", 0) == 0) ASSERT_NE(secondFiles.at(name), content) << name;
 
   std::mt19937 random(21);
-  const auto delayRange = std::chrono::duration_cast<std::chrono::microseconds>(fullRun).count();
+  using std::chrono::microseconds;
+  auto delayRange = std::chrono::duration_cast<microseconds>(fullRun).count();
   const auto deadline = Clock::now() + std::chrono::seconds(3);
   int kills = 0, finished = 0, temporaries = 0;
-  for (int i = 0; i < 40 && (i < 6 || Clock::now() < deadline); ++i) {
+  // Runs get faster once caches are warm, and a loaded machine makes them
+  // vary; the loop goes on until enough runs were really killed.
+  for (int i = 0; i < 60 && (i < 6 || kills < 5 || Clock::now() < deadline); ++i) {
+    const auto runStart = Clock::now();
     const pid_t pid = Start(Args(i % 2 ? first : second));
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % (delayRange + 1)));
+    std::this_thread::sleep_for(microseconds(random() % (delayRange + 1)));
     kill(pid, SIGKILL);
     const int status = Wait(pid);
-    if (status == 1000 + SIGKILL)
+    if (status == 1000 + SIGKILL) {
       ++kills;
-    else
+    } else {
       ASSERT_EQ(status, 0) << Err();
+      // Aim within the run that just finished before its kill.
+      const auto took = std::chrono::duration_cast<microseconds>(Clock::now() - runStart).count();
+      delayRange = std::min<decltype(delayRange)>(delayRange, took * 3 / 4);
+    }
     finished += status == 0;
     SCOPED_TRACE("run " + std::to_string(i));
     temporaries = ExpectOnlyWholeFiles(firstFiles, secondFiles);

@@ -366,7 +366,70 @@ TEST_F(LocalLogTest, ThreadsLoseAndTearNoLine) {
   EXPECT_TRUE(seen.count("[Detail]  thread t3-499"));
 }
 
-TEST(LogTwoProcesses, AppendToOneFileWithoutLosingOrTearingLines) {
+// A batch holds Detail and Info lines back; anything more urgent, a full
+// buffer, an old buffer, the end of the outermost batch and closing write them,
+// always in the order logged.
+TEST_F(LocalLogTest, BatchHoldsDetailLinesUntilSomethingWritesThemInOrder) {
+  Activate();
+  const auto size = [this] { return test::ReadFile(Path()).size(); };
+  const size_t empty = size();
+  log_.BeginBatch();
+  log_.BeginBatch();
+  log_.Detail("wire", "1");
+  log_.Info("list", "2");
+  EXPECT_EQ(size(), empty) << "Detail and Info lines wait in a batch";
+  log_.Warn("wire", "3");
+  EXPECT_THAT(Written(), ElementsAre("[Detail]  wire 1", "[Info  ]  list 2", "[Warn  ]  wire 3"));
+  log_.Detail("wire", "4");
+  log_.EndBatch();
+  EXPECT_EQ(Written().size(), 3u) << "an inner batch's end writes nothing";
+  log_.EndBatch();
+  EXPECT_EQ(Written().back(), "[Detail]  wire 4");
+
+  log_.BeginBatch();
+  const std::string text(200, 'x');
+  size_t lines = 0;
+  for (const size_t before = size(); size() == before; ++lines) {
+    ASSERT_LT(lines, TLogFile::kBatchBytes / text.size() + 2) << "a full buffer is not written";
+    log_.Detail("full", text + std::to_string(lines));
+  }
+  EXPECT_EQ(Written().back(), "[Detail]  full " + text + std::to_string(lines - 1));
+  log_.Detail("old", "a");
+  std::this_thread::sleep_for(TLogFile::kBatchMaxAge + std::chrono::milliseconds(50));
+  log_.Detail("old", "b");
+  EXPECT_EQ(Written().back(), "[Detail]  old b") << "lines older than the limit wait no longer";
+  log_.Detail("closed", "c");
+  log_.SetActive(false);
+  EXPECT_EQ(Written().back(), "[Detail]  closed c");
+  log_.EndBatch();
+}
+
+using GlobalLogTest = test::GlobalLogTest;
+
+// The lines a parent collected reach the file once, not again from a child.
+TEST_F(GlobalLogTest, BatchedLinesAreNotWrittenTwiceAfterAFork) {
+  LogFile()->BeginBatch();
+  LogDetail("parent", "before fork");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    LogDetail("child", "after fork");
+    LogFile()->EndBatch();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  LogFile()->EndBatch();
+  const std::vector<std::string> bodies = Bodies();
+  EXPECT_EQ(std::count(bodies.begin(), bodies.end(), "[Detail]  parent before fork"), 1);
+  EXPECT_EQ(std::count(bodies.begin(), bodies.end(), "[Detail]  child after fork"), 1);
+}
+
+class LogTwoProcesses : public ::testing::TestWithParam<bool> {};
+
+// Single lines and batches of lines alike.
+TEST_P(LogTwoProcesses, AppendToOneFileWithoutLosingOrTearingLines) {
+  const bool batched = GetParam();
   TempDir dir;
   const std::string path = dir / "shared.log";
   test::WriteFile(path, "");
@@ -381,8 +444,10 @@ TEST(LogTwoProcesses, AppendToOneFileWithoutLosingOrTearingLines) {
       log.SetAppend(true);
       log.SetLevel(llDetail);
       log.SetActive(true);
+      if (batched) log.BeginBatch();
       const std::string text(100, static_cast<char>('a' + p));
       for (int i = 0; i < kLines; ++i) log.Detail("proc" + std::to_string(p), text + std::to_string(i));
+      if (batched) log.EndBatch();
       _exit(log.Active() ? 0 : 1);
     }
     children.push_back(pid);
@@ -401,8 +466,7 @@ TEST(LogTwoProcesses, AppendToOneFileWithoutLosingOrTearingLines) {
   }
   EXPECT_EQ(texts.size(), static_cast<size_t>(kProcesses * kLines));
 }
-
-using GlobalLogTest = test::GlobalLogTest;
+INSTANTIATE_TEST_SUITE_P(SingleOrBatched, LogTwoProcesses, ::testing::Bool());
 
 TEST_F(GlobalLogTest, EnterAndLeaveIndentTheLinesBetween) {
   const size_t before = Bodies().size();

@@ -155,7 +155,7 @@ TEST_F(SettingsFaults, KilledWhileSavingLeavesEverySaveWholeOrUndone) {
   const auto deadline = Clock::now() + std::chrono::seconds(3);
   int kills = 0, inFlightCommitted = 0;
   int64_t scheme = 0, machine = 0;
-  while (kills < 40 && Clock::now() < deadline) {
+  while (kills < 40 && (kills < 5 || Clock::now() < deadline)) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const pid_t pid = fork();
