@@ -60,6 +60,9 @@ sqlite3 "$HNX_DATABASEPATH/hnx.sqb" "update convertschemes set MaxSequence = 100
 timed() {  # output file, command...: wall seconds and peak KB into the file
   local file=$1
   shift
+  # hnx ends with one syncfs: it must not pay for the dirty pages that the
+  # run before it (another program's output) left on the same file system.
+  sync
   /usr/bin/time -f "%e %M" -o "$file" "$@" > /dev/null 2> "$WORK/stderr.txt" ||
     { cat "$WORK/stderr.txt" >&2; exit 1; }
 }

@@ -16,6 +16,7 @@
 #include "foundation/hnx_object.h"
 #include "model/basetype.h"
 #include "model/rec_wireprinting.h"
+#include "model/wire_pool.h"
 
 namespace hnx {
 
@@ -188,6 +189,7 @@ class TImportWire : public TObject {
   ~TImportWire() override;
   TImportWire(const TImportWire&) = delete;
   TImportWire& operator=(const TImportWire&) = delete;
+  HNX_WIRE_POOL_ALLOCATED
 
   // --- Values without text accessors -----------------------------------
   TImportList* Owner = nullptr;  // not owned; set by TImportList::AddWire

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/hnx_object.h"
+#include "model/wire_pool.h"
 
 namespace hnx {
 
@@ -27,6 +28,7 @@ constexpr int kBasePrintEntryCount = 7;
 class TRecWirePrinting {
  public:
   TRecWirePrinting() { SetDefaults(); }
+  HNX_WIRE_POOL_ALLOCATED
 
   // Printed RepeatCount times at its place. RepeatCount 0 with a Distance is an
   // endless text repeated along the wire; 0 with Distance 0 is a cleared entry.
