@@ -156,12 +156,62 @@ void TLogFile::LogLocked(uint32_t level, std::string_view source, std::string_vi
   lastSource_.assign(source);
 }
 
+namespace {
+
+// FormatDateTime("dd-mm-yy hh:nn:ss:zzz") of now; the part up to the seconds
+// is formatted once a second, as a conversion logs a line per wire.
+void AppendLineTime(std::string& line) {
+  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto secs = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+  const int millis = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch - secs).count());
+  thread_local int64_t cachedSecond = INT64_MIN;
+  thread_local std::string cachedPrefix;
+  if (secs.count() != cachedSecond) {
+    cachedPrefix = FormatDateTime("dd-mm-yy hh:nn:ss:", TDateTime(secs));
+    cachedSecond = secs.count();
+  }
+  line += cachedPrefix;
+  line += static_cast<char>('0' + millis / 100);
+  line += static_cast<char>('0' + millis / 10 % 10);
+  line += static_cast<char>('0' + millis % 10);
+}
+
+// MixedTextToUtf8 of the text, with CR and LF shown as "<CR>" and "<LF>" when
+// markBreaks; ASCII stretches are copied as they are.
+void AppendLogText(std::string& out, std::string_view text, bool markBreaks) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = pos;
+    while (end < text.size()) {
+      const auto b = static_cast<unsigned char>(text[end]);
+      if (b >= 0x80 || (markBreaks && (b == '\r' || b == '\n'))) break;
+      ++end;
+    }
+    out.append(text.data() + pos, end - pos);
+    if (end == text.size()) break;
+    if (text[end] == '\r' || text[end] == '\n') {
+      out += text[end] == '\r' ? "<CR>" : "<LF>";
+      pos = end + 1;
+      continue;
+    }
+    // A UTF-8 sequence or a Windows-1252 letter consists of bytes from 0x80 only.
+    size_t high = end;
+    while (high < text.size() && static_cast<unsigned char>(text[high]) >= 0x80) ++high;
+    out += MixedTextToUtf8(text.substr(end, high - end));
+    pos = high;
+  }
+}
+
+}  // namespace
+
 std::string TLogFile::FormatLine(uint32_t level, std::string_view source, bool addLineEnd,
                                  std::string_view text) {
   if (source.size() > kMaxSourceLength) source = source.substr(0, kMaxSourceLength);
   const int indent = indent_.load(std::memory_order_relaxed);
-  std::string line = FormatDateTime("dd-mm-yy hh:nn:ss:zzz");
-  line.reserve(line.size() + computerName_.size() + indent + source.size() + text.size() + 16);
+  std::string line;
+  line.reserve(32 + computerName_.size() + indent + source.size() + text.size() + 16);
+  AppendLineTime(line);
   line += ' ';
   line += computerName_;
   line += ' ';
@@ -169,20 +219,10 @@ std::string TLogFile::FormatLine(uint32_t level, std::string_view source, bool a
   line += ' ';
   line.append(static_cast<size_t>(indent), ' ');
   line += ' ';
-  line += MixedTextToUtf8(source);
+  AppendLogText(line, source, false);
   line += ' ';
-  std::string marked;
-  marked.reserve(text.size());
-  for (char c : text) {
-    if (c == '\r')
-      marked += "<CR>";
-    else if (c == '\n')
-      marked += "<LF>";
-    else
-      marked += c;
-  }
   // The file is read with the tools of this platform: UTF-8, LF line ends.
-  line += MixedTextToUtf8(marked);
+  AppendLogText(line, text, true);
   if (addLineEnd) line += '\n';
   return line;
 }

@@ -247,6 +247,20 @@ TEST_F(LocalLogTest, LinesAreUtf8WithLineFeeds) {
             "[Error ]  Pr\xC3\xBC" "fung L\xC3\xA4nge fehlt in /daten/\xC3\xA4rger.csv");
 }
 
+// Texts of mixed encodings become the UTF-8 of MixedTextToUtf8, after the line
+// breaks are marked, also where a break or an ASCII letter splits a sequence.
+TEST_F(LocalLogTest, MixedTextsBecomeUtf8AsAWhole) {
+  Activate();
+  const std::string texts[] = {"\xC3\r\xA4", "\x80\x81\xC3\xA4\xE2\x82\xAC", "end \xC3",
+                               "\xC3" "a\xA4", "\xF0\x9F\x98\x80 \xE4\n\xFC", "plain"};
+  for (const std::string& text : texts) {
+    log_.Detail("src", text);
+    std::string marked;
+    for (char c : text) marked += c == '\r' ? "<CR>" : c == '\n' ? "<LF>" : std::string(1, c);
+    EXPECT_EQ(Written().back(), "[Detail]  src " + MixedTextToUtf8(marked)) << text;
+  }
+}
+
 // The log folder is shared by the users of the computer: whatever someone
 // planted at the log's name, opening the log neither writes nor empties
 // another file, and never waits on a pipe.
