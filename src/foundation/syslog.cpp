@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -165,13 +166,18 @@ void AppendLineTime(std::string& line) {
   const auto secs = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
   const int millis = static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch - secs).count());
+  // Plain characters, not a std::string: the stop line is logged by a static
+  // destructor, after the thread's own objects are gone.
   thread_local int64_t cachedSecond = INT64_MIN;
-  thread_local std::string cachedPrefix;
+  thread_local char cachedPrefix[64];
+  thread_local size_t cachedLength = 0;
   if (secs.count() != cachedSecond) {
-    cachedPrefix = FormatDateTime("dd-mm-yy hh:nn:ss:", TDateTime(secs));
+    const std::string prefix = FormatDateTime("dd-mm-yy hh:nn:ss:", TDateTime(secs));
+    cachedLength = std::min(prefix.size(), sizeof cachedPrefix);
+    std::memcpy(cachedPrefix, prefix.data(), cachedLength);
     cachedSecond = secs.count();
   }
-  line += cachedPrefix;
+  line.append(cachedPrefix, cachedLength);
   line += static_cast<char>('0' + millis / 100);
   line += static_cast<char>('0' + millis / 10 % 10);
   line += static_cast<char>('0' + millis % 10);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -378,9 +379,14 @@ TEST_F(AppTasksTest, RemoteHelpRunsTheConfiguredCommand) {
   shown.clear();
   EXPECT_TRUE(tasks->StartRemoteHelp());
   EXPECT_TRUE(Shown("Starting remote help."));
-  for (int i = 0; i < 500 && FileSizeOf(marker) == 0; ++i)
+  // The helper writes its two lines one after the other; a loaded machine may
+  // hold it between them.
+  const auto lines = [&] {
+    const std::string text = FileSizeOf(marker) > 0 ? test::ReadFile(marker) : std::string();
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  for (int i = 0; i < 1000 && lines() < 2; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(test::ReadFile(marker), fs::canonical(programDir.path()).string() + "\nsession 7\n");
 }
 

@@ -529,6 +529,12 @@ TEST_F(GlobalLogTest, TerminateProgramLogsAndExitsWithTheCode) {
   EXPECT_EXIT(TerminateProgram(3, "test reason"), ::testing::ExitedWithCode(3), "");
   EXPECT_THAT(Bodies(), ::testing::Contains(
                             "[Error ]   Terminating program with ExitCode 3 Reason: test reason"));
+  // The stop line comes from a static destructor, after the thread's objects
+  // are gone; it is a whole line like any other.
+  const std::vector<std::string> lines = LogLines(test::ReadFile(LogPath()));
+  ASSERT_FALSE(lines.empty());
+  const std::regex stop(R"(\d\d-\d\d-\d\d \d\d:\d\d:\d\d:\d\d\d \S+ \[Always\]  TLogFile +== Stop logging .*)");
+  EXPECT_TRUE(std::regex_match(lines.back(), stop)) << lines.back();
 }
 
 TEST_F(GlobalLogTest, CopyToDesktopOfAnActiveLogKeepsAppending) {
