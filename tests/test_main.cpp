@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   const std::string root = MakeRoot();
   Isolate(root);
-  hnx::SetCatalogueDir(HNX_BUILD_LOCALE_DIR);
+  hnx::SetCatalogueDir(hnx::BuildCatalogueDir());
   int rc = RUN_ALL_TESTS();
   std::error_code ec;
   std::filesystem::remove_all(root, ec);

@@ -54,8 +54,13 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+// tests/data and the build folder (test_paths.cpp, which alone gets them from
+// the build, so that the other test sources compile alike in every folder).
+std::string TestDataDir();
+std::string BinaryDir();
+
 inline std::string DataPath(const std::string& relative) {
-  return std::string(HNX_TEST_DATA_DIR) + "/" + relative;
+  return TestDataDir() + "/" + relative;
 }
 
 // True when the process runs as root, where file permissions do not stop writes.

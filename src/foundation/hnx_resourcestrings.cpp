@@ -63,13 +63,19 @@ bool HoldsCatalogues(const std::string& dir) {
   return false;
 }
 
+}  // namespace
+
+std::string BuildCatalogueDir() { return HNX_BUILD_LOCALE_DIR; }
+
+namespace {
+
 std::string ResolveCatalogueDir() {
   const std::string programDir = ProgramDir();
   for (const std::string& dir :
-       {programDir + "../share/locale", programDir + "locale", std::string(HNX_BUILD_LOCALE_DIR)}) {
+       {programDir + "../share/locale", programDir + "locale", BuildCatalogueDir()}) {
     if (HoldsCatalogues(dir)) return dir;
   }
-  return HNX_BUILD_LOCALE_DIR;
+  return BuildCatalogueDir();
 }
 
 void BindDomain(const std::string& domain, const std::string& dir) {

@@ -26,6 +26,8 @@ std::vector<std::string> AvailableLanguageCodes();
 // build tree's locale folder that holds a catalogue is used.
 void SetCatalogueDir(const std::string& dir);
 std::string CatalogueDir();
+// The build tree's locale folder, the last of those places.
+std::string BuildCatalogueDir();
 
 // Length-unit names: 0 "mm", 1 "inch", translated.
 void LoadUnitNames();

@@ -16,7 +16,7 @@
 namespace hnx::test {
 
 inline const std::string& HnxBinary() {
-  static const std::string path = std::string(HNX_BINARY_DIR) + "/src/app/hnx";
+  static const std::string path = ::hnx::test::BinaryDir() + "/src/app/hnx";
   return path;
 }
 

@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-const std::string kBinary = std::string(HNX_BINARY_DIR) + "/src/app/hnx";
+const std::string kBinary = ::hnx::test::BinaryDir() + "/src/app/hnx";
 
 struct TRun {
   int exitStatus = -1;  // as the shell sees it: 0..255
@@ -1323,7 +1323,7 @@ TEST_F(HnxCli, PlantedLinksAreNotWrittenThrough) {
   CreateExampleSettings();
   const std::string victim = root / "victim.txt";
   const std::string kVictimText = "another user's file\n";
-  const std::string migration = std::string(HNX_BINARY_DIR) + "/src/app/hnx_sqlite_migration";
+  const std::string migration = ::hnx::test::BinaryDir() + "/src/app/hnx_sqlite_migration";
   const std::string oldData = root / "olddata";
   struct TCase {
     const char* name;
@@ -1386,7 +1386,7 @@ TEST_F(HnxCli, MigrationAfterAFirstStartCopiesTheOldSettings) {
   for (const char* name : {"machines.xml", "convertschemes.xml", "fontsettings.xml", "crimpcontact.xml"})
     test::WriteFile(data + "/" + name, test::ReadFile(test::DataPath(std::string("migration/") + name)));
   const TRun migration =
-      RunProgram(std::string(HNX_BINARY_DIR) + "/src/app/hnx_sqlite_migration", {"-start"});
+      RunProgram(::hnx::test::BinaryDir() + "/src/app/hnx_sqlite_migration", {"-start"});
   EXPECT_EQ(migration.exitStatus, 0) << migration.err;
   EXPECT_NE(migration.out.find("machines 2, convertschemes 2"), std::string::npos) << migration.out;
 

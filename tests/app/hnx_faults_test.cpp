@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const std::string kBinary = std::string(HNX_BINARY_DIR) + "/src/app/hnx";
+const std::string kBinary = ::hnx::test::BinaryDir() + "/src/app/hnx";
 constexpr const char* kScheme = "Beispiel nach Artikel";  // one job per article
 
 // Relative path -> content of every file under a folder.

@@ -12,7 +12,7 @@
 namespace hnx::test {
 
 inline std::string ExamplePath(const std::string& file) {
-  return std::string(HNX_TEST_DATA_DIR) + "/../../examples/" + file;
+  return ::hnx::test::TestDataDir() + "/../../examples/" + file;
 }
 
 // Runs SQL on a database file no connection of the program holds open.

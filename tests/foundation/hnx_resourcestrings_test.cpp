@@ -56,7 +56,7 @@ TEST_F(TranslationTest, NoLanguageIsSelectedBeforeTheProgramSelectsOne) {
 }
 
 TEST_F(TranslationTest, CataloguesOfTheBuildAreFound) {
-  EXPECT_EQ(CatalogueDir(), HNX_BUILD_LOCALE_DIR);
+  EXPECT_EQ(CatalogueDir(), BuildCatalogueDir());
   EXPECT_THAT(AvailableLanguageCodes(), Contains("de"));
   EXPECT_THAT(AvailableLanguageCodes(), Contains("fr"));
 }
@@ -144,7 +144,7 @@ TEST_F(TranslationTest, BuiltInDomainsAnswerWhatTheProgramsCatalogueLacks) {
   EXPECT_EQ(Translate("Cancel"), "Abbrechen");
   EXPECT_EQ(Translate("inch"), "Zoll");
   EXPECT_EQ(Translate("Invalid error id"), "Invalid error id");
-  SetCatalogueDir(HNX_BUILD_LOCALE_DIR);
+  SetCatalogueDir(BuildCatalogueDir());
   EXPECT_EQ(Translate("Invalid error id"), "Ung\xFCltige Fehlernummer");
 }
 

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationDisplayName("Harnex");
-  hnx::SetCatalogueDir(HNX_BUILD_LOCALE_DIR);
+  hnx::SetCatalogueDir(hnx::BuildCatalogueDir());
   const int rc = RUN_ALL_TESTS();
   std::error_code ec;
   std::filesystem::remove_all(root, ec);

@@ -27,7 +27,7 @@ struct TRun {
 // environment; the output goes through files in the data directory's parent.
 TRun RunProgram(const std::string& dataDir, const std::string& argument) {
   test::TempDir outputs;
-  const std::string program = std::string(HNX_BINARY_DIR) + "/src/app/hnx_sqlite_migration";
+  const std::string program = ::hnx::test::BinaryDir() + "/src/app/hnx_sqlite_migration";
   const std::string command =
       "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HNX_DATABASEPATH='" + dataDir + "' '" +
       program + "' " + argument + " > '" + outputs / "out" + "' 2> '" + outputs / "err" + "'";

@@ -155,7 +155,10 @@ TEST_F(SettingsFaults, KilledWhileSavingLeavesEverySaveWholeOrUndone) {
   const auto deadline = Clock::now() + std::chrono::seconds(3);
   int kills = 0, inFlightCommitted = 0;
   int64_t scheme = 0, machine = 0;
-  while (kills < 40 && (kills < 5 || Clock::now() < deadline)) {
+  // Saves take longer on a loaded machine or in a checking build: a round
+  // whose child acknowledged no save before its kill widens the range.
+  int64_t delayRange = 40000;
+  while (kills < 40 && (kills < 5 || scheme == 0 || Clock::now() < deadline)) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const pid_t pid = fork();
@@ -169,7 +172,7 @@ TEST_F(SettingsFaults, KilledWhileSavingLeavesEverySaveWholeOrUndone) {
     char first[2] = {};
     ASSERT_EQ(read(fds[0], first, 2), 2);
     ASSERT_EQ(first[0], 'R');
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % delayRange));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -192,6 +195,7 @@ TEST_F(SettingsFaults, KilledWhileSavingLeavesEverySaveWholeOrUndone) {
       (lastKind == 'S' ? ackScheme : ackMachine) = lastG;
       at = end + 1;
     }
+    if (lastKind == 0) delayRange = std::min<int64_t>(2 * delayRange, 2000000);
     const int64_t base = std::max(scheme, machine);
     const int64_t maxScheme = lastKind == 'S' ? lastG : lastKind == 'M' ? lastG + 1 : base + 1;
     const int64_t maxMachine = lastKind ? lastG : machine;
