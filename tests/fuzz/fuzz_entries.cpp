@@ -481,6 +481,9 @@ int FuzzFilterParams(const uint8_t* data, size_t size) {
     RunFilter(*filter);
   } catch (const SilentAbort&) {
   } catch (const EHnxError&) {
+  } catch (const EConvertError&) {
+    // A value a wire field cannot take (a combined text into the cut length):
+    // the conversion reports it and ends cancelled.
   }
   return 0;
 }
