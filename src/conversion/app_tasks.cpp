@@ -1,5 +1,8 @@
 #include "conversion/app_tasks.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -24,6 +27,7 @@
 #include "foundation/hnx_fileutils.h"
 #include "foundation/hnx_format.h"
 #include "foundation/hnx_helpsys.h"
+#include "foundation/hnx_memory.h"
 #include "foundation/hnx_resourcestrings.h"
 #include "foundation/hnx_stringutils.h"
 #include "foundation/syslog.h"
@@ -842,11 +846,24 @@ int TAppTasks::RunCommandLine() {
   exitCode_ = ecSuccess;
   failureText_.clear();
   LogLevel(llAlways, kSource, "harnex is starting in non-gui mode");
+  ReserveHeapForImport();
   InstallCommandLineHandlers();
   RunFirstStartSteps();
   WarnUnknownParameters();
   if (CheckCommandLineParams() == ecSuccess && !StartConvert()) exitCode_ = ecInvalidTarget;
   return exitCode_;
+}
+
+void TAppTasks::ReserveHeapForImport() {
+  // The whole list is in memory before a file is written: about ten times the
+  // bytes of its file, most of it small texts from the heap.
+  const std::optional<std::string> import = GetParamValue("import");
+  struct stat st;
+  if (!import || import->empty() || ::stat(import->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  constexpr uint64_t kMin = uint64_t{64} << 20, kMax = uint64_t{1} << 30;
+  const uint64_t bytes = std::clamp<uint64_t>(static_cast<uint64_t>(st.st_size) * 10, kMin, kMax);
+  if (ReserveHugePageHeap(static_cast<size_t>(bytes)))
+    LogDetail(kSource, "Heap of " + std::to_string(bytes >> 20) + " MB advised for huge pages");
 }
 
 int TAppTasks::FailCommandLine(std::string_view source, const std::string& text, int code) {

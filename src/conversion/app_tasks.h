@@ -229,6 +229,8 @@ class TAppTasks : public TObject {
   void InstallTextLayout();
   bool InstallSplitFilter();  // true: the implicit split on material change
   int CheckCommandLineParams();
+  // Huge pages for the heap that the -import file's wires will take.
+  void ReserveHeapForImport();
   // Logs the failure, keeps its text for standard error and sets the exit code.
   int FailCommandLine(std::string_view source, const std::string& text, int code);
   // Warns (11422) about every argument that names no parameter of -nogui.

@@ -11,10 +11,13 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "foundation/hnx_stringutils.h"
 
@@ -361,12 +364,75 @@ void TAtomicFile::Commit(bool noReplace) {
 // ---------------------------------------------------------------------------
 // TDeferredSync
 
+// Early write-back of the watched file systems. syncfs rather than a
+// write-back hint per file: on a journalling file system the journal commit
+// is what the final sync waits for, and only a sync starts it early.
+class TDeferredSync::TWriteBack {
+ public:
+  // Between two rounds; short enough that little is left for the final sync,
+  // long enough that a round with nothing dirty costs next to nothing.
+  static constexpr std::chrono::milliseconds kInterval{10};
+
+  ~TWriteBack() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    for (const int fd : fds_) ::close(fd);
+  }
+
+  void Add(const std::string& folder) {
+    // Its own open file: a result seen here does not consume the error state
+    // that the batch's descriptor reports at Sync.
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::lock_guard lock(mutex_);
+    fds_.push_back(fd);
+  }
+
+  void Start() {
+    if (thread_.joinable()) return;
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // No thread to spare: the final sync does all of the work, as it can.
+    }
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+      const std::vector<int> fds = fds_;
+      lock.unlock();
+      for (const int fd : fds) ::syncfs(fd);
+      lock.lock();
+      wake_.wait_for(lock, kInterval, [this] { return stop_; });
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::vector<int> fds_;
+  std::thread thread_;
+};
+
+TDeferredSync::TDeferredSync() = default;
+
 TDeferredSync::~TDeferredSync() {
   try {
     Sync();
   } catch (...) {
   }
   Clear();
+}
+
+void TDeferredSync::AddFile() {
+  ++pendingFiles_;
+  if (writeBack_) writeBack_->Start();
 }
 
 void TDeferredSync::Watch(const std::string& folder) {
@@ -377,9 +443,12 @@ void TDeferredSync::Watch(const std::string& folder) {
     if (device == st.st_dev) return;
   fileSystems_.emplace_back(st.st_dev, ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   folders_.push_back(folder.empty() ? std::string("./") : folder);
+  if (!writeBack_) writeBack_ = std::make_unique<TWriteBack>();
+  writeBack_->Add(folder);
 }
 
 void TDeferredSync::Clear() noexcept {
+  writeBack_.reset();
   for (const auto& [device, fd] : fileSystems_)
     if (fd >= 0) ::close(fd);
   fileSystems_.clear();
@@ -392,6 +461,7 @@ void TDeferredSync::Sync() {
     Clear();
     return;
   }
+  writeBack_.reset();  // its thread would only repeat what follows
   int error = 0;
   std::string failed;
   for (size_t i = 0; i < fileSystems_.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -129,11 +130,17 @@ class TAtomicFile {
 // target either old and whole or new and whole; a new file that was not yet
 // synced may be missing or empty after a power cut, never reported as written.
 //
+// While files keep coming, a helper thread asks the kernel every few
+// milliseconds to write the watched file systems' dirty data back, so the disk
+// works while the run goes on and Sync waits only for the last files. That
+// thread syncs through descriptors of its own and ignores their results: the
+// batch's descriptors still report every write-back error at Sync.
+//
 // A batch destroyed with files pending syncs them (errors then go unseen;
 // call Sync to see them). Not thread-safe.
 class TDeferredSync {
  public:
-  TDeferredSync() = default;
+  TDeferredSync();
   ~TDeferredSync();
   TDeferredSync(const TDeferredSync&) = delete;
   TDeferredSync& operator=(const TDeferredSync&) = delete;
@@ -150,12 +157,14 @@ class TDeferredSync {
   // The file system of the folder is synced by Sync (its descriptor is kept
   // open from now on, so Sync also sees write-back errors of later writes).
   void Watch(const std::string& folder);
-  void AddFile() { ++pendingFiles_; }
+  void AddFile();
   void Clear() noexcept;
 
+  class TWriteBack;
   std::vector<std::pair<dev_t, int>> fileSystems_;  // device, open folder
   std::vector<std::string> folders_;                // of each, named in its errors
   size_t pendingFiles_ = 0;
+  std::unique_ptr<TWriteBack> writeBack_;  // started with the first file
 };
 
 // Removes from the folder the temporary files of TAtomicFile writers that were
