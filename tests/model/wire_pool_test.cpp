@@ -1,6 +1,9 @@
 #include "model/wire_pool.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -91,6 +94,40 @@ TEST(WirePool, MemoryGoesBackWhenTheLastObjectIsFreed) {
   EXPECT_GT(WirePoolBlocks(), 4u);
   wires.clear();
   EXPECT_EQ(WirePoolBlocks(), 1u);
+}
+
+// Blocks prepared ahead by the pool's own thread: a list that grows across
+// many blocks keeps every object's bytes, and so does one in a child of fork,
+// which has no such thread and must neither wait for one nor inherit its lock
+// held. The fork happens while the parent's thread is busy preparing blocks.
+TEST(WirePool, BlocksPreparedAheadServeParentAndForkedChild) {
+  auto growList = [](unsigned char seed) {
+    std::vector<TBlock> list;
+    for (int i = 0; i < 40000; ++i) list.push_back(Fill(96 + (i % 4) * 176, static_cast<unsigned char>(seed + i)));
+    bool intact = true;
+    for (const TBlock& b : list) intact = intact && Intact(b);
+    for (const TBlock& b : list) WirePoolFree(b.p, b.size);
+    return intact;
+  };
+  for (int round = 0; round < 5; ++round) {
+    std::vector<TBlock> growing;
+    for (int i = 0; i < 5000; ++i) growing.push_back(Fill(640, 7));  // the thread refills now
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(growList(3) ? 0 : 1);
+    EXPECT_TRUE(growList(5));
+    for (const TBlock& b : growing) WirePoolFree(b.p, b.size);
+    int status = 0;
+    // A child stuck on the pool's lock would never end: give it ten seconds.
+    for (int waited = 0; waited < 1000 && waitpid(child, &status, WNOHANG) == 0; ++waited) usleep(10000);
+    if (waitpid(child, &status, WNOHANG) == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      FAIL() << "the child of fork hung in the pool";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a block's bytes changed in the child";
+  }
 }
 
 }  // namespace
