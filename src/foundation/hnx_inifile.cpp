@@ -176,7 +176,19 @@ std::string TIniFile::Text() const {
 }
 
 void TIniFile::UpdateFile() {
-  WriteFileAtomic(fileName_, Text());
+  const std::string text = Text();
+  // Settings files are saved at every end of the program, mostly unchanged: a
+  // file that already holds these bytes is left alone, which spares the two
+  // disk syncs of a replacement.
+  bool same = false;
+  if (FileIsPresent(fileName_)) {
+    try {
+      same = ReadFileBytes(fileName_, text.size() + 1) == text;
+    } catch (const std::runtime_error&) {
+      // Unreadable: the write below reports what is wrong.
+    }
+  }
+  if (!same) WriteFileAtomic(fileName_, text);
   modified_ = false;
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/hnx_inifile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "test_support.h"
 
@@ -138,6 +139,20 @@ TEST(TIniFile, FilesAndEncodings) {
   TIniFile lf(dir / "lf.ini");
   lf.UpdateFile();
   EXPECT_EQ(ReadFile(dir / "lf.ini"), "[a]\r\nx=1\r\n");
+
+  // Saved again unchanged, the file is not replaced (a replacement is a new
+  // file); a change replaces it.
+  struct stat before, after;
+  ASSERT_EQ(stat((dir / "lf.ini").c_str(), &before), 0);
+  TIniFile(dir / "lf.ini").UpdateFile();
+  ASSERT_EQ(stat((dir / "lf.ini").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  TIniFile changed(dir / "lf.ini");
+  changed.WriteString("a", "x", "2");
+  changed.UpdateFile();
+  ASSERT_EQ(stat((dir / "lf.ini").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadFile(dir / "lf.ini"), "[a]\r\nx=2\r\n");
 
   TIniFile nowhere(dir / "no/folder/x.ini");
   nowhere.WriteString("a", "x", "1");
