@@ -361,13 +361,20 @@ void TConverter::TranslatePrintTexts(TImportWire& wire) {
 void TConverter::LayOutTexts(TImportWire& wire) {
   // A layout clears what does not fit; a text that was there before and is
   // gone afterwards is a text the machine will not print.
-  std::vector<std::pair<int, std::string>> before;
+  // The copies go to slots kept from wire to wire, whose strings keep their room.
+  static thread_local std::vector<std::pair<int, std::string>> slots;
+  size_t count = 0;
   for (int i = 0; i < wire.PrintEntryCount(); ++i) {
     const TRecWirePrinting* entry = wire.PrintEntries().Items(i);
-    if (entry && !entry->Text.empty()) before.emplace_back(i, entry->Text);
+    if (!entry || entry->Text.empty()) continue;
+    if (count == slots.size()) slots.emplace_back();
+    slots[count].first = i;
+    slots[count].second.assign(entry->Text);
+    ++count;
   }
   textLayout_->Execute(wire);
-  for (const auto& [index, text] : before) {
+  for (size_t slot = 0; slot < count; ++slot) {
+    const auto& [index, text] = slots[slot];
     const TRecWirePrinting* entry = wire.FindPrintEntry(index);
     if (entry && !entry->Text.empty()) continue;
     ++statistics_.DroppedTexts;
