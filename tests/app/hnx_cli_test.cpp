@@ -1196,9 +1196,14 @@ TEST_F(HnxCli, WindowedStartBecomesTheWindowedProgram) {
   const std::string proc = "/proc/" + std::to_string(pid);
   std::string exe;
   bool running = true;
-  // Up once the window's settings database exists.
+  // Up once the window's settings database exists, under whatever name.
+  const auto databaseMade = [&] {
+    for (const auto& entry : fs::directory_iterator(data))
+      if (entry.path().extension() == ".sqb") return true;
+    return false;
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(data + "/hnx.sqb") && std::chrono::steady_clock::now() < deadline) {
+  while (!databaseMade() && std::chrono::steady_clock::now() < deadline) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       running = false;
