@@ -1,8 +1,17 @@
 // The hnx program: the windowed converter, or with "-nogui" as first argument
 // one conversion from the command line. The mode is decided before anything
 // of the window toolkit exists, so the command-line mode runs without a display.
+//
+// Built twice: as hnx without the window toolkit, so a conversion from the
+// command line loads none of its libraries (most of its start-up time), and
+// as the windowed program beside it (HNX_HAVE_MAIN_WINDOW), which hnx becomes
+// by exec when started without "-nogui".
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -19,8 +28,10 @@
 #include "foundation/hnx_resourcestrings.h"
 #include "foundation/hnx_stringutils.h"
 #include "foundation/syslog.h"
+#include "hnx_version.h"
 #include "importers/register_importers.h"
 #include "model/importplugin.h"
+#include "platform/os_syspath.h"
 #include "platform/os_versioninfo.h"
 
 #ifdef HNX_HAVE_MAIN_WINDOW
@@ -39,7 +50,7 @@ using namespace hnx;
 
 constexpr const char* kUsage =
     "Usage:\n"
-#ifdef HNX_HAVE_MAIN_WINDOW
+#if defined(HNX_HAVE_MAIN_WINDOW) || defined(HNX_WINDOWED_PROGRAM)
     "  hnx [FILE]                  the windowed program (FILE: the wire list to convert)\n"
 #else
     "  hnx                         the windowed program (not part of this build)\n"
@@ -173,12 +184,38 @@ int RunCommandLineProgram() {
   return exitCode;
 }
 
+#ifdef HNX_WINDOWED_PROGRAM
+// Replaces this process by the windowed program from this program's own
+// folder (never one found on PATH), with the same arguments and environment.
+// Answers only when that fails.
+int StartWindowedProgram(char** argv) {
+  const std::string self = ProgramPath();
+  std::string reason = "the folder of this program is unknown";
+  std::string program = HNX_WINDOWED_PROGRAM;
+  if (!self.empty() && self[0] == '/') {
+    program = ProgramDir() + HNX_WINDOWED_PROGRAM;
+    ::execv(program.c_str(), argv);
+    reason = std::strerror(errno);
+  }
+  std::fprintf(stderr,
+               "hnx: cannot start the windowed program %s: %s\n"
+               "     Convert from the command line with: hnx -nogui -import=FILE -schema=NAME ...\n",
+               program.c_str(), reason.c_str());
+  return ecNoWindowedProgram;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A file-size limit then fails the write (EFBIG) and is reported like a full
   // disk, instead of killing the program halfway through a job.
   std::signal(SIGXFSZ, SIG_IGN);
+#ifdef HNX_HAVE_MAIN_WINDOW
+  // The windowed program's own file name must not name the data directory,
+  // the settings or the log: they are the ones of hnx beside it.
+  SetProgramPath(ProgramDir() + HNX_PROGRAM_NAME);
+#endif
   SetCommandLine(argc, argv);
   const std::vector<std::string>& args = CommandLineArgs();
   const std::string first = args.empty() ? std::string() : LowerCase(args[0]);
@@ -200,6 +237,8 @@ int main(int argc, char** argv) {
     return ecNoWindowedProgram;
   }
   return RunWindowedProgram(argc, argv);
+#elif defined(HNX_WINDOWED_PROGRAM)
+  return StartWindowedProgram(argv);
 #else
   std::fprintf(stderr,
                "hnx: the windowed program is not part of this build.\n"

@@ -33,6 +33,8 @@ namespace fs = std::filesystem;
 using test::TempDir;
 
 const std::string kBinary = ::hnx::test::BinaryDir() + "/src/app/hnx";
+// The windowed program, which hnx becomes when started without -nogui.
+const std::string kWindowedBinary = ::hnx::test::BinaryDir() + "/src/app/hnx_window";
 
 struct TRun {
   int exitStatus = -1;  // as the shell sees it: 0..255
@@ -1162,6 +1164,122 @@ TEST_F(HnxCli, WindowedStartWithoutADisplaySaysSo) {
     EXPECT_NE(run.err.find("hnx: no display for the window"), std::string::npos) << run.err;
   }
   EXPECT_FALSE(fs::exists(data + "/hnx.sqb"));  // nothing was started
+}
+
+// hnx loads no library of the window toolkit; the windowed program beside it
+// does, which shows that the loader's list would name them.
+TEST_F(HnxCli, CommandLineProgramLoadsNoWindowToolkit) {
+  const bool windowed = Run({"--help"}).out.find("(not part of this build)") == std::string::npos;
+  SetEnv("LD_TRACE_LOADED_OBJECTS", "1");  // the loader lists the libraries and ends
+  const TRun hnx = Run({"-nogui"});
+  ASSERT_EQ(hnx.exitStatus, 0) << hnx.err;
+  EXPECT_NE(hnx.out.find("libsqlite3"), std::string::npos) << hnx.out;
+  for (const char* library : {"libQt", "libX11", "libxcb", "libfontconfig", "libGL"})
+    EXPECT_EQ(hnx.out.find(library), std::string::npos) << library << " in\n" << hnx.out;
+  if (!windowed) return;
+  const TRun window = RunProgram(kWindowedBinary, {"-nogui"});
+  ASSERT_EQ(window.exitStatus, 0) << window.err;
+  EXPECT_NE(window.out.find("libQt6Widgets"), std::string::npos) << window.out;
+}
+
+// hnx without -nogui replaces itself by the windowed program from its own
+// folder, with the arguments as given; that program keeps hnx's data
+// directory, settings and log.
+TEST_F(HnxCli, WindowedStartBecomesTheWindowedProgram) {
+  if (Run({"--help"}).out.find("(not part of this build)") != std::string::npos)
+    GTEST_SKIP() << "this build has no windowed program";
+  SetEnv("QT_QPA_PLATFORM", "offscreen");
+  SetEnv("XDG_RUNTIME_DIR", root.str());
+  const std::string list = ExampleFile();
+  const pid_t pid = Start({list});
+  ASSERT_NE(pid, 0);
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::string exe;
+  bool running = true;
+  // Up once the window's settings database exists, under whatever name.
+  const auto databaseMade = [&] {
+    for (const auto& entry : fs::directory_iterator(data))
+      if (entry.path().extension() == ".sqb") return true;
+    return false;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!databaseMade() && std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      running = false;
+      break;
+    }
+    usleep(20000);
+  }
+  if (running) {
+    char buffer[4096];
+    const ssize_t length = readlink((proc + "/exe").c_str(), buffer, sizeof buffer);
+    if (length > 0) exe.assign(buffer, static_cast<size_t>(length));
+    const std::string cmdline = test::ReadFile(proc + "/cmdline");
+    EXPECT_EQ(cmdline, kBinary + '\0' + list + '\0');
+    kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+  }
+  ASSERT_TRUE(running) << "the windowed program ended:\n" << test::ReadFile(ErrFile());
+  EXPECT_EQ(exe, fs::canonical(kWindowedBinary).string());
+  EXPECT_TRUE(fs::exists(data + "/hnx.sqb"));
+  for (const fs::path& folder : {fs::path(data), fs::path(common)})
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_EQ(entry.path().filename().string().find("window"), std::string::npos) << entry.path();
+}
+
+// The windowed program also converts from the command line, on hnx's settings
+// and into hnx's log.
+TEST_F(HnxCli, WindowedProgramConvertsWithHnxSettings) {
+  if (Run({"--help"}).out.find("(not part of this build)") != std::string::npos)
+    GTEST_SKIP() << "this build has no windowed program";
+  CreateExampleSettings();
+  const TRun run = RunProgram(kWindowedBinary, ExampleArgs(ExampleFile()));
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(WithoutDate(test::ReadFile(out + "job/KABELLISTE.job")), Golden("KABELLISTE.job"));
+  EXPECT_NE(Log().find("hnx_window"), std::string::npos);  // the program file of the run
+  EXPECT_FALSE(fs::exists(data + "/hnx_window.sqb"));
+  EXPECT_FALSE(fs::exists(data + "/hnx_window.ini"));
+}
+
+// A windowed program that cannot be started is named with the reason; hnx
+// ends with the exit code of a missing windowed program and starts nothing.
+TEST_F(HnxCli, WindowedProgramThatCannotStartIsNamed) {
+  if (Run({"--help"}).out.find("(not part of this build)") != std::string::npos)
+    GTEST_SKIP() << "this build has no windowed program";
+  const std::string bin = root / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(kBinary, bin + "/hnx");
+  const std::string windowed = bin + "/hnx_window";
+  struct TCase {
+    const char* name;
+    const char* content;  // nullptr: no file
+    fs::perms perms;
+    std::string reason;
+  };
+  const TCase cases[] = {
+      {"missing", nullptr, fs::perms::none, "No such file or directory"},
+      {"not executable", "#!/bin/sh\nexit 0\n", fs::perms::owner_read | fs::perms::owner_write,
+       "Permission denied"},
+      {"not a program", "neither a program nor a script\n", fs::perms::owner_all,
+       "Exec format error"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(windowed);
+    if (c.content) {
+      test::WriteFile(windowed, c.content);
+      fs::permissions(windowed, c.perms);
+    }
+    const TRun run = RunProgram(bin + "/hnx", {});
+    EXPECT_EQ(run.exitStatus, 9);
+    EXPECT_NE(run.err.find("hnx: cannot start the windowed program " + windowed + ": " + c.reason),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(data + "/hnx.sqb"));
+  }
 }
 
 // A failure that ends the command line says what happened on standard error,
