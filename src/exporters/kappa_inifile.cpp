@@ -52,12 +52,33 @@ std::string Cleaned(std::string_view section, std::string_view key, std::string_
 // The longest text of an int64_t; the fixed-point texts formatted in place
 // (below 10^13) are shorter.
 constexpr size_t kNumberRoom = 20;
-// The first text buffer of a writer; it doubles as needed.
-constexpr size_t kInitialRoom = 16 * 1024;
+// The first text buffer of a writer, enough for a job of about a hundred
+// items; it doubles as needed.
+constexpr size_t kInitialRoom = 128 * 1024;
 
+// Keys and most values are short: they are copied in two overlapping moves of
+// a fixed size instead of a call into the C library for each.
 char* PutBytes(char* out, std::string_view bytes) {
-  std::memcpy(out, bytes.data(), bytes.size());
-  return out + bytes.size();
+  const char* in = bytes.data();
+  const size_t n = bytes.size();
+  if (n > 32) {
+    std::memcpy(out, in, n);
+  } else if (n >= 16) {
+    std::memcpy(out, in, 16);
+    std::memcpy(out + n - 16, in + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + n - 8, in + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + n - 4, in + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(out, in, 2);
+    std::memcpy(out + n - 2, in + n - 2, 2);
+  } else if (n == 1) {
+    *out = *in;
+  }
+  return out + n;
 }
 
 char* PutInteger(char* out, int64_t value) {
