@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -115,13 +116,15 @@ TEST_F(WOIniFileTest, SectionFormsGiveTheSameFile) {
     file.Section("C");
     file.WriteString("C", "More", "");
     file.WriteString("Last", "z");
+    file.Section("D");
+    file.WriteString("Next", "d");
     file.Commit();
   }
   EXPECT_EQ(test::ReadFile(path),
             "\r\n[B]\r\nText=b\r\nSame=1\r\nCount=-7\r\n"
             "\r\n[C]\r\nOther=c\r\n"
             "\r\n[B]\r\nYes=1\r\nFixed=2.68\r\nNumber=2.50\r\nBad=x y\r\n"
-            "\r\n[C]\r\nMore=\r\nLast=z\r\n");
+            "\r\n[C]\r\nMore=\r\nLast=z\r\n\r\n[D]\r\nNext=d\r\n");
   EXPECT_TRUE(Logged("TWOIniFile.WriteString", "[B] Bad durch Leerzeichen ersetzt"));
 
   const std::string big = target_ / "big.job";
@@ -142,7 +145,15 @@ TEST_F(WOIniFileTest, SectionFormsGiveTheSameFile) {
     file.Commit();
   }
   ASSERT_GT(expected.size(), TAtomicFile::kWriteChunk);
-  EXPECT_EQ(test::ReadFile(big), expected);
+  // Reported by the first difference: a diff of two such texts takes too long.
+  const std::string written = test::ReadFile(big);
+  const size_t at = static_cast<size_t>(
+      std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first -
+      written.begin());
+  EXPECT_TRUE(written == expected)
+      << written.size() << " bytes instead of " << expected.size() << ", first difference at "
+      << at << ": \"" << written.substr(at, 40) << "\" instead of \"" << expected.substr(at, 40)
+      << "\"";
 }
 
 TEST_F(WOIniFileTest, WriteAfterCommitIsRefused) {
