@@ -1,6 +1,9 @@
 #include "exporters/export_kappa.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 
@@ -42,9 +45,9 @@ constexpr std::string_view kKappaFieldNames[kappafield::Count] = {
 // The keys of one marking text in [MARKnnn], in the order they are written.
 struct TMarkKeys {
   int entry;
-  const char* text;
-  const char* dist;
-  const char* inv;
+  std::string_view text;
+  std::string_view dist;
+  std::string_view inv;
 };
 constexpr TMarkKeys kMarkKeys[] = {
     {TKappaSinglewire::kText1Side1, "Text1Side1", "Dist1Side1", "Inv1Side1"},
@@ -90,7 +93,18 @@ std::string_view KappaStripTypeCode(uint8_t type) {
 }
 
 std::string KappaSectionName(std::string_view prefix, int32_t item) {
-  return std::string(prefix) + IntToStrZerofill(item, 3);
+  // Two per wire written: built in place, as IntToStrZerofill(item, 3) would give the number.
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, item).ptr;
+  const size_t sign = item < 0 ? 1 : 0;
+  const size_t length = static_cast<size_t>(end - digits);
+  std::string name;
+  name.reserve(prefix.size() + std::max<size_t>(length, 3));
+  name.append(prefix);
+  name.append(digits, sign);
+  if (length < 3) name.append(3 - length, '0');
+  name.append(digits + sign, length - sign);
+  return name;
 }
 
 // ---------------------------------------------------------------------------
@@ -160,11 +174,10 @@ std::string_view TKappaSinglewire::KappaFieldName(TFieldId field) {
 }
 
 bool TKappaSinglewire::SetAsString(TFieldId field, std::string_view value) {
-  const std::string trimmed = Trim(value);
   // Trimmed integer text; no integer, or one the field cannot hold, keeps the value.
-  auto integer = [&trimmed](auto& target) {
+  auto integer = [value](auto& target) {
     using T = std::remove_reference_t<decltype(target)>;
-    target = InRangeOr<T>(IntegerRule(trimmed, target), target);
+    target = InRangeOr<T>(IntegerRule(Trim(value), target), target);
     return true;
   };
   switch (Offset(field)) {
@@ -330,10 +343,10 @@ void TKappaSinglewire::LoadWireFromJob(const TKappaIniFile& ini, int32_t item) {
   const std::string itemSection = KappaSectionName("ITEM", item);
   const std::string markSection = KappaSectionName("MARK", item);
 
-  auto text = [&](const std::string& section, const char* key, auto apply) {
+  auto text = [&](const std::string& section, std::string_view key, auto apply) {
     if (ini.ValueExists(section, key)) apply(ini.ReadString(section, key, {}));
   };
-  auto integer = [&](const std::string& section, const char* key, auto current) {
+  auto integer = [&](const std::string& section, std::string_view key, auto current) {
     using T = decltype(current);
     return InRangeOr<T>(ini.ReadInteger(section, key, current), current);
   };
@@ -579,60 +592,61 @@ void TKappaExport::WriteWireData(TImportWire& wire) {
 
 void TKappaExport::WriteItem(TKappaSinglewire& wire) {
   TWOIniFile& w = *writer_;
-  const std::string item = KappaSectionName("ITEM", wire.PositionNo);
-  w.WriteString(item, "Label", wire.Label());
+  w.Section(KappaSectionName("ITEM", wire.PositionNo));
+  w.WriteString("Label", wire.Label());
   // The machine finds the material file by this name.
-  w.WriteString(item, "Wire", CachedMaterialFileName(wire.GetMaterialNumber()));
-  w.WriteNumber(item, "CutLength", wire.CutLength);
-  w.WriteString(item, "FrontStripType", KappaStripTypeCode(wire.FrontStripType));
-  w.WriteFloat(item, "FrontStrip", wire.GetFrontStrip(2));
-  w.WriteFloat(item, "FrontHalfStrip", wire.GetFrontPulloff(2));
-  w.WriteFloat(item, "FrontOuterStrip", wire.GetFrontStrip(3));
-  w.WriteFloat(item, "FrontPartialStrip", wire.FrontPartialStrip);
-  w.WriteFloat(item, "FrontPartialGap", wire.FrontPartialGap);
-  w.WriteString(item, "RearStripType", KappaStripTypeCode(wire.RearStripType));
-  w.WriteFloat(item, "RearStrip", wire.GetRearStrip(2));
-  w.WriteFloat(item, "RearHalfStrip", wire.GetRearPulloff(2));
-  w.WriteFloat(item, "RearOuterStrip", wire.GetRearStrip(3));
-  w.WriteFloat(item, "RearPartialStrip", wire.RearPartialStrip);
-  w.WriteFloat(item, "RearPartialGap", wire.RearPartialGap);
-  w.WriteInteger(item, "Actual", wire.ActualCount);
-  w.WriteInteger(item, "ActualBatch", wire.ActualBatch);
-  w.WriteInteger(item, "Multiplier", wire.Multiplier);
-  w.WriteInteger(item, "PreActive", wire.PreActive);
-  w.WriteInteger(item, "PreFeedback", wire.PreFeedback);
-  w.WriteNumber(item, "PreDistance", wire.PreDistance);
-  w.WriteInteger(item, "PrePulseTime", wire.PrePulseTime);
-  w.WriteInteger(item, "PreWaitTime", wire.PreWaitTime);
-  w.WriteInteger(item, "PreOutput2", wire.PreOutput2);
-  w.WriteInteger(item, "PostActive", wire.GetPostActive());
-  w.WriteInteger(item, "PostFeedback", wire.WireOperator.AnsLevel);
-  w.WriteInteger(item, "PostDelay", wire.WireOperator.DelayMS);
-  w.WriteInteger(item, "PostPulseTime", wire.WireOperator.PulseMS);
-  w.WriteInteger(item, "PostWaitTime", wire.WireOperator.WaitMS);
-  w.WriteInteger(item, "PostDistance", wire.WireOperator.Dist);
+  w.WriteString("Wire", CachedMaterialFileName(wire.GetMaterialNumber()));
+  w.WriteNumber("CutLength", wire.CutLength);
+  w.WriteString("FrontStripType", KappaStripTypeCode(wire.FrontStripType));
+  w.WriteFloat("FrontStrip", wire.GetFrontStrip(2));
+  w.WriteFloat("FrontHalfStrip", wire.GetFrontPulloff(2));
+  w.WriteFloat("FrontOuterStrip", wire.GetFrontStrip(3));
+  w.WriteFloat("FrontPartialStrip", wire.FrontPartialStrip);
+  w.WriteFloat("FrontPartialGap", wire.FrontPartialGap);
+  w.WriteString("RearStripType", KappaStripTypeCode(wire.RearStripType));
+  w.WriteFloat("RearStrip", wire.GetRearStrip(2));
+  w.WriteFloat("RearHalfStrip", wire.GetRearPulloff(2));
+  w.WriteFloat("RearOuterStrip", wire.GetRearStrip(3));
+  w.WriteFloat("RearPartialStrip", wire.RearPartialStrip);
+  w.WriteFloat("RearPartialGap", wire.RearPartialGap);
+  w.WriteInteger("Actual", wire.ActualCount);
+  w.WriteInteger("ActualBatch", wire.ActualBatch);
+  w.WriteInteger("Multiplier", wire.Multiplier);
+  w.WriteInteger("PreActive", wire.PreActive);
+  w.WriteInteger("PreFeedback", wire.PreFeedback);
+  w.WriteNumber("PreDistance", wire.PreDistance);
+  w.WriteInteger("PrePulseTime", wire.PrePulseTime);
+  w.WriteInteger("PreWaitTime", wire.PreWaitTime);
+  w.WriteInteger("PreOutput2", wire.PreOutput2);
+  w.WriteInteger("PostActive", wire.GetPostActive());
+  w.WriteInteger("PostFeedback", wire.WireOperator.AnsLevel);
+  w.WriteInteger("PostDelay", wire.WireOperator.DelayMS);
+  w.WriteInteger("PostPulseTime", wire.WireOperator.PulseMS);
+  w.WriteInteger("PostWaitTime", wire.WireOperator.WaitMS);
+  w.WriteInteger("PostDistance", wire.WireOperator.Dist);
 
   // An empty text is always written at distance 0.
   for (int i = 0; i < wire.PrintEntryCount(); ++i) {
     TRecWirePrinting* entry = wire.PrintEntries().Items(i);
     if (entry && entry->Text.empty()) entry->Distance = 0;
   }
-  const std::string mark = KappaSectionName("MARK", wire.PositionNo);
-  for (const TMarkKeys& keys : kMarkKeys) {
-    const TRecWirePrinting* entry = wire.FindPrintEntry(keys.entry);
-    w.WriteString(mark, keys.text, entry ? std::string_view(entry->Text) : std::string_view());
-    w.WriteInteger(mark, keys.dist, entry ? entry->Distance : 0);
+  constexpr size_t kMarks = std::size(kMarkKeys);
+  const TRecWirePrinting* entries[kMarks];
+  for (size_t i = 0; i < kMarks; ++i) entries[i] = wire.FindPrintEntry(kMarkKeys[i].entry);
+  w.Section(KappaSectionName("MARK", wire.PositionNo));
+  for (size_t i = 0; i < kMarks; ++i) {
+    const TRecWirePrinting* entry = entries[i];
+    w.WriteString(kMarkKeys[i].text, entry ? std::string_view(entry->Text) : std::string_view());
+    w.WriteInteger(kMarkKeys[i].dist, entry ? entry->Distance : 0);
   }
-  for (const TMarkKeys& keys : kMarkKeys) {
-    const TRecWirePrinting* entry = wire.FindPrintEntry(keys.entry);
-    w.WriteBool(mark, keys.inv, entry && entry->Inverted);
-  }
+  for (size_t i = 0; i < kMarks; ++i)
+    w.WriteBool(kMarkKeys[i].inv, entries[i] && entries[i]->Inverted);
   if (wire.Exporter) {
-    w.WriteString(mark, "Font", wire.Font());
-    w.WriteString(mark, "Width", wire.Width());
-    w.WriteString(mark, "Bold", wire.Bold ? "1" : "(");
-    w.WriteString(mark, "Height", wire.Height());
-    w.WriteInteger(mark, "Double", wire.Double);
+    w.WriteString("Font", wire.Font());
+    w.WriteString("Width", wire.Width());
+    w.WriteString("Bold", wire.Bold ? "1" : "(");
+    w.WriteString("Height", wire.Height());
+    w.WriteInteger("Double", wire.Double);
   }
 }
 

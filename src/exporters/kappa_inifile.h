@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "exporters/export_textbuffer.h"
 #include "foundation/hnx_fileutils.h"
 #include "foundation/hnx_inifile.h"
 #include "foundation/hnx_object.h"
@@ -22,13 +21,12 @@ constexpr int32_t kMsgKappaWriteError = 16504;
 // written opens the section with an empty line and "[section]", so the file
 // starts with an empty line.
 //
-// The lines are built in memory (TTextBuffer) and go through a TAtomicFile:
-// until Commit an existing file of that name stays as it was, a writer
-// destroyed without Commit leaves nothing behind, a link at the path is
-// replaced and a file the user made read-only is refused. Any failure
-// (creating the folder or the file, writing, renaming) removes the temporary
-// file, shows message 16504 with the path and the system's error number and
-// raises the silent abort.
+// The lines are built in memory and go through a TAtomicFile: until Commit an
+// existing file of that name stays as it was, a writer destroyed without
+// Commit leaves nothing behind, a link at the path is replaced and a file the
+// user made read-only is refused. Any failure (creating the folder or the
+// file, writing, renaming) removes the temporary file, shows message 16504
+// with the path and the system's error number and raises the silent abort.
 class TWOIniFile : public TObject {
  public:
   // Creates the missing folders of the path and the temporary file. With a
@@ -52,21 +50,48 @@ class TWOIniFile : public TObject {
   // The integer alone when the value has no fraction, else as WriteFloat.
   void WriteNumber(std::string_view section, std::string_view key, double value);
 
+  // The same for many keys of one section in a row: Section names the section
+  // of the key-only writes that follow, which then need not compare it with
+  // the last one written. The file is the same as with the forms above.
+  void Section(std::string_view section);
+  void WriteString(std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view key, int64_t value);
+  void WriteBool(std::string_view key, bool value);
+  void WriteFloat(std::string_view key, double value);
+  void WriteNumber(std::string_view key, double value);
+
   // Makes the written lines the file's content (once).
   void Commit();
 
  private:
-  // The line's head: the section when it changes, then "key=".
-  void BeginLine(std::string_view section, std::string_view key);
-  void EndLine();
+  // The line's head: the section when it changes, then "key=". Answers where
+  // the value goes, with room for valueSize bytes and the line end.
+  char* BeginLine(std::string_view section, std::string_view key, size_t valueSize);
+  char* BeginLine(std::string_view key, size_t valueSize);
+  char* PutKey(bool openSection, std::string_view section, std::string_view key,
+               size_t valueSize);
+  // The line end after the value that ends at `end`.
+  void EndLine(char* end);
+  // The value forms of WriteFloat and WriteNumber at the value's place, which
+  // has room for the text of any int64_t; the end of the value.
+  char* PutFixed(char* out, double value);
+  char* PutNumber(char* out, double value);
+  char* Room(size_t size);
+  void Grow(size_t size);
+  void Flush();
   void CheckOpen() const;
   [[noreturn]] void Fail(int error);
 
   std::string path_;
   std::unique_ptr<TAtomicFile> file_;
-  std::string lastSection_;
+  std::string lastSection_;     // of the last "[section]" line
   bool anySection_ = false;
-  TTextBuffer text_;
+  std::string section_;         // of the key-only writes
+  bool sectionIsLast_ = false;  // section_ equals lastSection_ (known)
+  // The text not yet handed to the file is text_[0, used_); text_ is kept
+  // longer than that so that a line is written in place without a check per piece.
+  std::string text_;
+  size_t used_ = 0;
 };
 
 // Text forms of the writer's value kinds, for callers that compose files of

@@ -191,11 +191,13 @@ std::string TCSVImport::ColumnLetters(int index) const {
 void TCSVImport::SplitLine(std::string_view line, char separator,
                            std::vector<std::string_view>& cells, size_t maxCells) {
   cells.clear();
+  // Cells are short: a plain scan beats a library search per cell.
+  const size_t size = line.size();
   size_t pos = 0;
-  while (pos < line.size() && cells.size() < maxCells) {
-    size_t end = line.find(separator, pos);
-    if (end == std::string_view::npos) end = line.size();
-    cells.push_back(line.substr(pos, end - pos));
+  while (pos < size && cells.size() < maxCells) {
+    size_t end = pos;
+    while (end < size && line[end] != separator) ++end;
+    cells.emplace_back(line.data() + pos, end - pos);
     pos = end + 1;
   }
 }

@@ -113,13 +113,11 @@ uint8_t TFieldMap::MapValue(int index, TImportPlugin& plugin, TImportWire& wire,
   TFieldMapping& mapping = Mapping(index);
   if (mapping.SourceName.empty() || mapping.TargetName.empty()) return rcGoOn;
 
-  std::string value;
-  if (mapping.ColumnIndex >= 0)
-    value = plugin.GetValue(mapping.ColumnIndex);
-  else if (preparedFor_ == &plugin && mapping.resolvedColumn_ >= 0)
-    value = plugin.GetValue(mapping.resolvedColumn_);
-  else
-    value = plugin.FieldValueByName(mapping.SourceName);  // logs a caption it does not find
+  std::string value = mapping.ColumnIndex >= 0 ? plugin.GetValue(mapping.ColumnIndex)
+                      : preparedFor_ == &plugin && mapping.resolvedColumn_ >= 0
+                          ? plugin.GetValue(mapping.resolvedColumn_)
+                          // logs a caption it does not find
+                          : plugin.FieldValueByName(mapping.SourceName);
   if (events.OnSourceValue) events.OnSourceValue(value);
 
   if (!mapping.resolvedWireClass_ || *mapping.resolvedWireClass_ != typeid(wire)) {

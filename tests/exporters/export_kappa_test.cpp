@@ -534,6 +534,10 @@ TEST_F(KappaExportTest, ItemNumbersFollowTheListOrderFromOne) {
   EXPECT_EQ(KappaSectionName("ITEM", 1), "ITEM001");
   EXPECT_EQ(KappaSectionName("MARK", 42), "MARK042");
   EXPECT_EQ(KappaSectionName("ITEM", 1234), "ITEM1234");
+  EXPECT_EQ(KappaSectionName("ITEM", 0), "ITEM000");
+  EXPECT_EQ(KappaSectionName("ITEM", -5), "ITEM-05");
+  EXPECT_EQ(KappaSectionName("ITEM", -50), "ITEM-50");
+  EXPECT_EQ(KappaSectionName("MARK", INT32_MAX), "MARK2147483647");
 
   auto exporter = MakeExporter<TKappa240>("BIG");
   auto list = exporter->CreateList();

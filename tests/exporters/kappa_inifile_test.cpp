@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "exporters/kappa_test_support.h"
 #include "foundation/hnx_exceptions.h"
+#include "foundation/hnx_fileutils.h"
+#include "foundation/hnx_format.h"
 
 namespace hnx {
 namespace {
@@ -49,6 +57,114 @@ TEST_F(WOIniFileTest, DecimalSeparatorIsTheProgramsSetting) {
   EXPECT_EQ(KappaFixedText(0), "0,00");
   FormatSettings().DecimalSeparator = '.';
   EXPECT_EQ(KappaFixedText(1250.5), "1250.50");
+}
+
+// The writer formats numbers in place; its texts must be those of the
+// program's fixed-point formatter, on the short way and off it.
+TEST_F(WOIniFileTest, NumbersAreThoseOfTheFixedPointFormatter) {
+  const double values[] = {0,       -0.0,     0.5,      -0.5,     2.675,     -2.675,
+                           1.005,   0.125,    -0.125,   0.995,    99.995,    0.001,
+                           0.005,   -0.005,   0.004999, 1.0 / 3,  -2.0 / 3,  4.35,
+                           1250,    -3,       7e-5,     1e-300,   5e-324,    123456789.125,
+                           9999999999999.99,  -9999999999999.99,  1e13,      1e15,
+                           8.9e15,  9.0e15,   -9.0e15,  1e17,     1.5e300,   -1.5e300,
+                           INT64_MAX * 1.0,   INT64_MIN * 1.0,    std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+  for (const char separator : {'.', ','}) {
+    FormatSettings().DecimalSeparator = separator;
+    const std::string path = target_ / (std::string("numbers") + separator + ".ini");
+    std::string expected = "\r\n[N]\r\n";
+    {
+      TWOIniFile file(path);
+      for (const double value : values) {
+        const std::string fixed = FloatToStrF(value, ffFixed, 18, 2, separator);
+        const bool whole =
+            std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e15;
+        const std::string number = whole ? std::to_string(static_cast<int64_t>(value)) : fixed;
+        EXPECT_EQ(KappaFixedText(value), fixed) << value;
+        EXPECT_EQ(KappaNumberText(value), number) << value;
+        file.WriteFloat("N", "F", value);
+        file.WriteNumber("N", "N", value);
+        expected += "F=" + fixed + "\r\nN=" + number + "\r\n";
+      }
+      file.Commit();
+    }
+    EXPECT_EQ(test::ReadFile(path), expected) << separator;
+  }
+}
+
+// Key-only writes follow Section; the file is the one the forms with a
+// section give, however the two are mixed, and a file beyond the writer's
+// first buffer and beyond one write chunk keeps every line.
+TEST_F(WOIniFileTest, SectionFormsGiveTheSameFile) {
+  const std::string path = target_ / "mixed.ini";
+  {
+    TWOIniFile file(path);
+    file.Section("A");
+    file.Section("B");  // a section without keys is not written
+    file.WriteString("Text", "b");
+    file.WriteInteger("B", "Same", 1);  // no second [B]
+    file.WriteInteger("Count", -7);
+    file.WriteString("C", "Other", "c");
+    file.WriteBool("Yes", true);  // back to B: opened again
+    file.WriteFloat("Fixed", 2.675);
+    file.WriteNumber("Number", 2.5);
+    file.Section("B");  // B is the last section written: not opened again
+    file.WriteString("Bad", "x\ny");
+    file.Section("C");
+    file.WriteString("C", "More", "");
+    file.WriteString("Last", "z");
+    file.Section("D");
+    file.WriteString("Next", "d");
+    file.Commit();
+  }
+  EXPECT_EQ(test::ReadFile(path),
+            "\r\n[B]\r\nText=b\r\nSame=1\r\nCount=-7\r\n"
+            "\r\n[C]\r\nOther=c\r\n"
+            "\r\n[B]\r\nYes=1\r\nFixed=2.68\r\nNumber=2.50\r\nBad=x y\r\n"
+            "\r\n[C]\r\nMore=\r\nLast=z\r\n\r\n[D]\r\nNext=d\r\n");
+  EXPECT_TRUE(Logged("TWOIniFile.WriteString", "[B] Bad durch Leerzeichen ersetzt"));
+
+  const std::string big = target_ / "big.job";
+  std::string expected;
+  {
+    TWOIniFile file(big);
+    const std::string value(40, 'v');
+    for (int item = 1; item <= 30000; ++item) {
+      const std::string section = KappaSectionName("ITEM", item);
+      file.Section(section);
+      file.WriteString("Label", value);
+      file.WriteInteger("Count", item);
+      file.WriteFloat("Length", item / 100.0);
+      expected += "\r\n[" + section + "]\r\nLabel=" + value + "\r\nCount=" +
+                  std::to_string(item) + "\r\nLength=" + FloatToStrF(item / 100.0, ffFixed, 18, 2, '.') +
+                  "\r\n";
+    }
+    file.Commit();
+  }
+  ASSERT_GT(expected.size(), TAtomicFile::kWriteChunk);
+  // Reported by the first difference: a diff of two such texts takes too long.
+  const std::string written = test::ReadFile(big);
+  const size_t at = static_cast<size_t>(
+      std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first -
+      written.begin());
+  EXPECT_TRUE(written == expected)
+      << written.size() << " bytes instead of " << expected.size() << ", first difference at "
+      << at << ": \"" << written.substr(at, 40) << "\" instead of \"" << expected.substr(at, 40)
+      << "\"";
+}
+
+TEST_F(WOIniFileTest, WriteAfterCommitIsRefused) {
+  TWOIniFile file(target_ / "f.ini");
+  file.Section("S");
+  file.WriteInteger("Key", 1);
+  file.Commit();
+  EXPECT_THROW(file.WriteInteger("Key", 2), std::logic_error);
+  EXPECT_THROW(file.WriteString("S", "Key", "x"), std::logic_error);
+  EXPECT_THROW(file.Commit(), std::logic_error);
+  EXPECT_EQ(test::ReadFile(target_ / "f.ini"), "\r\n[S]\r\nKey=1\r\n");
 }
 
 // Line breaks would start lines of their own, and no other control character
