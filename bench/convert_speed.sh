@@ -10,6 +10,8 @@
 #   bash bench/convert_speed.sh [wires] [machine] [runs] [big wires]
 #     defaults: 100000 "Kappa 240" 5 1000000 (big wires 0: no second size)
 #   HNX_BIN=path/to/hnx uses another build (RelWithDebInfo or Release);
+#   BIG_RUNS=n runs of the big size (default 3; the median counts, the peak
+#   memory is the highest);
 #   PYTHON=path/to/python3 another interpreter for the reference.
 #
 # Lists of 100 wires (MaxSequence of the example scheme); medians of the runs.
@@ -20,6 +22,7 @@ WIRES=${1:-100000}
 MACHINE=${2:-Kappa 240}
 RUNS=${3:-5}
 BIG=${4:-1000000}
+BIG_RUNS=${BIG_RUNS:-3}
 HNX=${HNX_BIN:-$ROOT/build/src/app/hnx}
 [ -x "$HNX" ] || { echo "no hnx at $HNX (build the hnx target, or set HNX_BIN)" >&2; exit 1; }
 command -v sqlite3 >/dev/null && [ -x /usr/bin/time ] && command -v python3 >/dev/null ||
@@ -120,14 +123,21 @@ if [ "$BIG" -gt 0 ]; then
   in_small=$(wc -c < "$INPUT")
   generate "$BIG" "$WORK/big.csv"
   rm -f "$INPUT"
-  hnx_run "$WORK/big.csv" "$WORK/t"
+  # Medians here too: a single run of this size varies by half on a busy machine.
+  : > "$WORK/big.s"; big_mem=0
+  for ((r = 0; r < BIG_RUNS; r++)); do
+    hnx_run "$WORK/big.csv" "$WORK/t"
+    read -r t m < "$WORK/t"
+    echo "$t" >> "$WORK/big.s"
+    [ "$m" -gt "$big_mem" ] && big_mem=$m
+  done
   rm -rf "$OUT"
-  read -r t_big big_mem < "$WORK/t"
+  t_big=$(median < "$WORK/big.s")
   in_big=$(wc -c < "$WORK/big.csv")
   awk -v n="$WIRES" -v N="$BIG" -v t="$t_hnx" -v T="$t_big" -v m="$hnx_mem" -v M="$big_mem" \
-      -v i="$in_small" -v I="$in_big" 'BEGIN {
+      -v i="$in_small" -v I="$in_big" -v runs="$(tr '\n' ' ' < "$WORK/big.s")" 'BEGIN {
     printf "Linearity: %d wires %.2f s, peak %.0f MB (limit %.0f MB); %d wires %.2f s, peak %.0f MB (limit %.0f MB)\n",
       n, t, m / 1024, (1.5 * n + 3 * i / 1024) / 1024, N, T, M / 1024, (1.5 * N + 3 * I / 1024) / 1024
-    printf "  time ratio %.1f for %.0f times the wires (goal: at most 11 for 10)\n", T / t, N / n
+    printf "  time ratio %.1f for %.0f times the wires (goal: at most 11 for 10; big runs: %s)\n", T / t, N / n, runs
   }'
 fi

@@ -69,6 +69,11 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
   return true;
 }
 
+// One formatted log line (time, computer, level, indentation, source, text)
+// appended to the text.
+void AppendLogLine(std::string& line, std::string_view computer, int indent, uint32_t level,
+                   std::string_view source, bool addLineEnd, std::string_view text);
+
 }  // namespace
 
 std::string_view LogLevelMark(uint32_t level) {
@@ -150,9 +155,20 @@ void TLogFile::LogLocked(uint32_t level, std::string_view source, std::string_vi
                                    (count == 1 ? " time ---" : " times ---");
     if (Wants(llAlways)) LogLocked(llAlways, repeatSource, repeatLine);
   }
-  const std::string line = FormatLine(level, source, true, text);
-  DebugOutput(line);
-  WriteFormatted(line, (level & (llDetail | llInfo)) == 0);
+  const bool urgent = (level & (llDetail | llInfo)) == 0;
+  if (!debugOutput_ && active_ && fd_ >= 0 && batchDepth_ > 0) {
+    // Collected for the next write: formatted in place, no line of its own.
+    if (unwritten_.empty()) unwritten_.reserve(kBatchBytes + 4096);
+    AppendLogLine(unwritten_, computerName_, indent_.load(std::memory_order_relaxed), level, source,
+                  true, text);
+    if (urgent || unwritten_.size() >= kBatchBytes ||
+        std::chrono::steady_clock::now() - lastFlush_ >= kBatchMaxAge)
+      FlushLocked();
+  } else {
+    const std::string line = FormatLine(level, source, true, text);
+    DebugOutput(line);
+    WriteFormatted(line, urgent);
+  }
   lastText_.assign(text);
   lastSource_.assign(source);
 }
@@ -211,15 +227,15 @@ void AppendLogText(std::string& out, std::string_view text, bool markBreaks) {
 
 }  // namespace
 
-std::string TLogFile::FormatLine(uint32_t level, std::string_view source, bool addLineEnd,
-                                 std::string_view text) {
+namespace {
+
+void AppendLogLine(std::string& line, std::string_view computer, int indent, uint32_t level,
+                   std::string_view source, bool addLineEnd, std::string_view text) {
   if (source.size() > kMaxSourceLength) source = source.substr(0, kMaxSourceLength);
-  const int indent = indent_.load(std::memory_order_relaxed);
-  std::string line;
-  line.reserve(32 + computerName_.size() + indent + source.size() + text.size() + 16);
+  line.reserve(line.size() + 32 + computer.size() + indent + source.size() + text.size() + 16);
   AppendLineTime(line);
   line += ' ';
-  line += computerName_;
+  line += computer;
   line += ' ';
   line += LogLevelMark(level);
   line += ' ';
@@ -230,6 +246,15 @@ std::string TLogFile::FormatLine(uint32_t level, std::string_view source, bool a
   // The file is read with the tools of this platform: UTF-8, LF line ends.
   AppendLogText(line, text, true);
   if (addLineEnd) line += '\n';
+}
+
+}  // namespace
+
+std::string TLogFile::FormatLine(uint32_t level, std::string_view source, bool addLineEnd,
+                                 std::string_view text) {
+  std::string line;
+  AppendLogLine(line, computerName_, indent_.load(std::memory_order_relaxed), level, source,
+                addLineEnd, text);
   return line;
 }
 

@@ -108,9 +108,14 @@ void TExportPlugin::WriteListData(TImportList& list) {
 }
 
 void TExportPlugin::WriteWireData(TImportWire& wire) {
-  if (LogWanted(llDetail))
-    LogDetail("TExportPlugin.WriteWireData", "Schreibe Kabel \"" + wire.ArticleNo() +
-                                                 "\", L\xE4nge: " + FloatToStr(wire.CutLength));
+  if (!LogWanted(llDetail)) return;
+  // A line per wire: built in a text kept from wire to wire.
+  static thread_local std::string text;
+  text.assign("Schreibe Kabel \"");
+  text += wire.ArticleNo();
+  text += "\", L\xE4nge: ";
+  text += FloatToStr(wire.CutLength);
+  LogDetail("TExportPlugin.WriteWireData", text);
 }
 
 // ---------------------------------------------------------------------------
