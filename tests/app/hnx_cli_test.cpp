@@ -777,8 +777,9 @@ TEST_F(HnxCli, MachineFilesLandUnderTheNamesTheListsGive) {
         ++wires;
       // A material name that leaves no file name ("GRP\\") names none.
       const std::string material = KeyValue(bytes, "Wire");
-      if (!material.empty())
+      if (!material.empty()) {
         EXPECT_TRUE(tree.count("wire/" + Cp1252ToUtf8(material) + ".wre")) << name << ": " << material;
+      }
     }
     EXPECT_EQ(wires, c.rows.size());
     EXPECT_NE(run.err.find(std::to_string(c.rows.size()) + " written in " + std::to_string(jobs) +
@@ -1475,7 +1476,9 @@ TEST_F(HnxCli, PlantedLinksAreNotWrittenThrough) {
     EXPECT_EQ(run.exitStatus, c.shellStatus) << run.err;
     EXPECT_EQ(test::ReadFile(victim), kVictimText);
     EXPECT_EQ(fs::is_symlink(c.link), !c.replaced);
-    if (c.replaced) EXPECT_GT(fs::file_size(c.link), 0u);
+    if (c.replaced) {
+      EXPECT_GT(fs::file_size(c.link), 0u);
+    }
     fs::remove(c.link);
   }
 
